@@ -1,0 +1,61 @@
+/* application.h -- the application object: start, main form, message loop, messages */
+#ifndef VORELK_FORMS_APPLICATION_H
+#define VORELK_FORMS_APPLICATION_H
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/controls.h"
+#include "forms/exception.h"
+#include "forms/icon.h"
+
+namespace forms {
+
+// Message box buttons: OK only.
+inline constexpr unsigned MB_OK = 0;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Connects to the window system; throws EDisplayUnavailable when it cannot.
+  void Initialize();
+
+  // Creates a form of class T owned by the application and stores it in `form`;
+  // the first form created is the main form.
+  template <class T>
+  void CreateForm(T*& form) {
+    auto created = std::make_unique<T>(this);
+    form = created.get();
+    AddForm(std::move(created));
+  }
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+  // Shows the main form and dispatches events until it is closed.
+  void Run();
+
+  // The message of `e` in a modal error box.
+  void ShowException(const Exception& e);
+  // A modal box with `text` (Windows-1252) and one OK button. With no caption of
+  // its own the title is the platform's default for message boxes.
+  int MessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = MB_OK);
+
+  const std::string& Title() const { return title_; }
+  void SetIcon(const TIcon& icon);
+
+ private:
+  void AddForm(std::unique_ptr<TForm> form);
+
+  std::string title_ = "vorelk";
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The single application object.
+extern TApplication* Application;
+
+}  // namespace forms
+
+#endif

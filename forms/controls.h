@@ -1,0 +1,173 @@
+/* controls.h -- the form, its panels and its controls */
+#ifndef VORELK_FORMS_CONTROLS_H
+#define VORELK_FORMS_CONTROLS_H
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/exception.h"
+#include "forms/types.h"
+
+namespace forms {
+
+namespace native {
+class Widget;
+}
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// An event handler; `sender` is the control the event happened on.
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* owner) : owner_(owner) {}
+  TComponent* Owner() const { return owner_; }
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+ private:
+  TComponent* owner_;
+  std::string name_;
+};
+
+class TWinControl;
+
+// Texts are Windows-1252 (see text.h); geometry is in layout pixels relative to
+// the parent's client area.
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+
+  const TRect& BoundsRect() const { return bounds_; }
+  void SetBounds(const TRect& rect);
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.width; }
+  int Height() const { return bounds_.height; }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view text);
+
+  // A control without a font of its own draws in its parent's.
+  const TFont& Font() const;
+  void SetFont(const TFont& font);
+  bool ParentFont() const { return !font_; }
+
+  // Position among the parent's tab stops; -1 for controls that take no focus.
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int position);
+
+  native::Widget& Native() const { return *native_; }
+
+ protected:
+  TControl(TWinControl* parent, std::unique_ptr<native::Widget> native);
+
+ private:
+  TWinControl* parent_;
+  std::unique_ptr<native::Widget> native_;
+  TRect bounds_{};
+  std::string caption_;
+  std::optional<TFont> font_;
+  int tab_order_ = -1;
+};
+
+// A control that holds others and owns them.
+class TWinControl : public TControl {
+ public:
+  ~TWinControl() override;
+
+  // Creates a child of kind T inside this control; the child lives as long as this.
+  template <class T>
+  T* Add() {
+    auto child = std::make_unique<T>(*this);
+    T* raw = child.get();
+    children_.push_back(std::move(child));
+    return raw;
+  }
+
+  const std::vector<std::unique_ptr<TControl>>& Controls() const { return children_; }
+
+  // Sends the children's tab orders to the window system (after they are set).
+  void ApplyTabOrder();
+
+ protected:
+  using TControl::TControl;
+
+ private:
+  std::vector<std::unique_ptr<TControl>> children_;
+};
+
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TWinControl& parent);
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TWinControl& parent);
+};
+
+class TRadioButton : public TControl {
+ public:
+  explicit TRadioButton(TWinControl& parent);
+  // Checking one radio button clears the others of the same parent.
+  bool Checked() const;
+  void SetChecked(bool checked);
+};
+
+class TEdit : public TControl {
+ public:
+  explicit TEdit(TWinControl& parent);
+  // The text as the user left it, one byte a character.
+  std::string Text() const;
+  void SetText(std::string_view text) { SetCaption(text); }
+  void Clear() { SetText({}); }
+};
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TWinControl& parent);
+  TNotifyEvent OnClick;
+};
+
+struct TFormLayout;
+
+class TForm : public TWinControl {
+ public:
+  // Builds the window and every control of `layout`, hidden until shown.
+  TForm(TComponent* owner, const TFormLayout& layout);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  void Show();
+  void Close();
+
+  // The control of that name, or an Exception if there is none of that kind.
+  TControl* FindControl(std::string_view name) const;
+  template <class T>
+  T* Find(std::string_view name) const;
+
+ private:
+  TColor color_ = clBtnFace;
+};
+
+template <class T>
+T* TForm::Find(std::string_view name) const {
+  if (auto* control = dynamic_cast<T*>(FindControl(name))) return control;
+  throw Exception("control " + std::string(name) + " is not of the expected kind");
+}
+
+}  // namespace forms
+
+#endif

@@ -1,0 +1,128 @@
+/* application.cpp -- the display, the message loop, message boxes and the icon on FLTK */
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "forms/exception.h"
+#include "forms/fltk/backend.h"
+#include "forms/native.h"
+#include "forms/text.h"
+
+namespace forms {
+
+namespace {
+
+// An exception from an event handler, waiting to leave Run().
+std::exception_ptr pending_exception;
+
+}  // namespace
+
+namespace fltk {
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    pending_exception = std::current_exception();
+    while (Fl_Window* window = Fl::first_window()) window->hide();
+  }
+}
+
+}  // namespace fltk
+
+namespace native {
+
+void Initialize() {
+  if (fl_display) return;
+  // FLTK would print its own complaint and exit from deep inside; open the
+  // display here so the caller can say what went wrong and how to end.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    throw EDisplayUnavailable(std::string("cannot open the display \"") + XDisplayName(nullptr) +
+                              "\"; start it on a desktop or set DISPLAY");
+  }
+  fl_open_display(display);
+  Fl::set_font(fltk::kSansFont, fltk::kSansFace);
+  Fl::background(0xD4, 0xD0, 0xC8);  // button face grey, under every control
+}
+
+void Run(Widget& main_form) {
+  main_form.Show();
+  Fl::run();
+  if (pending_exception) std::rethrow_exception(std::exchange(pending_exception, nullptr));
+}
+
+void SetIcon(const TIcon& icon) {
+  static std::vector<unsigned char> pixels;
+  pixels.clear();
+  for (std::string_view row : icon.rows) {
+    for (char digit : row) {
+      const auto index = static_cast<std::size_t>(std::stoi(std::string(1, digit), nullptr, 16));
+      const TColor c = icon.palette.at(index);
+      pixels.insert(pixels.end(), {c.red, c.green, c.blue});
+    }
+  }
+  static Fl_RGB_Image image(pixels.data(), TIcon::kSize, TIcon::kSize, 3);
+  Fl_Window::default_icon(&image);
+}
+
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+  constexpr int kMargin = 12, kIcon = 32, kButtonW = 75, kButtonH = 25, kTextSize = 13;
+  const std::string utf8 = Utf8FromAnsi(text);
+
+  // Size the box to its text, as a message box does.
+  fl_font(fltk::kSansFont, kTextSize);
+  int text_w = 0, text_h = 0;
+  fl_measure(utf8.c_str(), text_w, text_h, 0);
+  const int icon_w = icon == MessageIcon::kError ? kIcon + kMargin : 0;
+  const int content_h = std::max(text_h, icon == MessageIcon::kError ? kIcon : 0);
+  const int w = std::max(kMargin * 2 + icon_w + text_w, kButtonW + 2 * kMargin + 80);
+  const int h = kMargin * 3 + content_h + kButtonH;
+
+  Fl_Group* saved = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  Fl_Window dialog(w, h);
+  if (icon == MessageIcon::kError) {
+    auto* mark = new Fl_Box(kMargin, kMargin, kIcon, kIcon, "X");
+    mark->box(FL_OVAL_BOX);
+    mark->color(FL_RED);
+    mark->labelcolor(FL_WHITE);
+    mark->labelfont(FL_HELVETICA_BOLD);
+    mark->labelsize(18);
+  }
+  auto* message = new Fl_Box(kMargin + icon_w, kMargin, text_w, content_h);
+  message->copy_label(utf8.c_str());
+  message->labelfont(fltk::kSansFont);
+  message->labelsize(kTextSize);
+  message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  auto* ok = new Fl_Return_Button((w - kButtonW) / 2, h - kMargin - kButtonH, kButtonW, kButtonH, "OK");
+  ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+  dialog.end();
+  Fl_Group::current(saved);
+
+  // With no caption of its own the box is titled like the window it speaks for.
+  std::string title = Utf8FromAnsi(caption);
+  if (title.empty() && Fl::first_window() && Fl::first_window()->label()) {
+    title = Fl::first_window()->label();
+  }
+  dialog.copy_label(title.c_str());
+  dialog.set_modal();
+  if (Fl_Window* owner = Fl::first_window()) {
+    dialog.position(owner->x() + (owner->w() - w) / 2, owner->y() + (owner->h() - h) / 2);
+  }
+  dialog.show();
+  ok->take_focus();
+  while (dialog.shown()) Fl::wait();
+}
+
+}  // namespace native
+}  // namespace forms

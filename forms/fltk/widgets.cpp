@@ -1,0 +1,337 @@
+/* widgets.cpp -- the form toolkit's controls as FLTK widgets */
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_ask.H>
+
+#include <limits>
+
+#include "forms/controls.h"
+#include "forms/exception.h"
+#include "forms/fltk/backend.h"
+#include "forms/native.h"
+#include "forms/text.h"
+
+namespace forms {
+namespace native {
+
+namespace {
+
+Fl_Color FlColor(TColor c) { return fl_rgb_color(c.red, c.green, c.blue); }
+
+// FLTK reads '@' in any label as a symbol and '&' in a button's as a shortcut
+// mark; captions are plain text, so both are doubled.
+std::string LabelText(const std::string& ansi, bool shortcut_marks) {
+  std::string label;
+  for (char c : Utf8FromAnsi(ansi)) {
+    if (c == '@' || (c == '&' && shortcut_marks)) label.push_back(c);
+    label.push_back(c);
+  }
+  return label;
+}
+
+// Every FLTK widget here sits inside the widget of its parent control.
+class FltkWidget : public Widget {
+ public:
+  explicit FltkWidget(FltkWidget* parent) : parent_(parent) {}
+
+  virtual Fl_Widget& widget() = 0;
+
+  // FLTK places widgets relative to the window; the layout places them relative
+  // to the parent's client area.
+  void SetBounds(const TRect& r) override {
+    int x = r.left, y = r.top;
+    for (FltkWidget* p = parent_; p; p = p->parent_) {
+      x += p->ClientLeft();
+      y += p->ClientTop();
+    }
+    widget().resize(x, y, r.width, r.height);
+  }
+
+  void SetCaption(const std::string& text) override {
+    widget().copy_label(LabelText(text, false).c_str());
+    widget().redraw();
+  }
+
+  void SetFont(const TFont& font) override {
+    widget().labelfont(fltk::kSansFont);
+    widget().labelsize(font.PixelHeight());
+    widget().labelcolor(FlColor(font.color));
+    widget().redraw();
+  }
+
+  void SetColor(TColor color) override {
+    widget().color(FlColor(color));
+    widget().redraw();
+  }
+
+ protected:
+  // Where this widget's client area starts inside its parent's, in window terms.
+  virtual int ClientLeft() { return parent_ ? widget().x() : 0; }
+  virtual int ClientTop() { return parent_ ? widget().y() : 0; }
+
+  FltkWidget* parent_;
+};
+
+// Widgets are made outside any group and handed to their parent explicitly, so
+// that FLTK's notion of a "current group" never decides where they go.
+template <class W, class... Args>
+std::unique_ptr<W> Make(Args&&... args) {
+  Fl_Group* saved = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  auto w = std::make_unique<W>(std::forward<Args>(args)...);
+  Fl_Group::current(saved);
+  return w;
+}
+
+void AddTo(FltkWidget* parent, Fl_Widget& child) {
+  if (parent) parent->widget().as_group()->add(child);
+}
+
+void ArrangeStops(Fl_Group& group, const std::vector<Widget*>& stops) {
+  // FLTK's Tab follows the children's order, so the stops go last, in order.
+  for (Widget* stop : stops) {
+    Fl_Widget& w = static_cast<FltkWidget*>(stop)->widget();
+    group.remove(w);
+    group.add(w);
+  }
+}
+
+// --- The form ---------------------------------------------------------------
+
+class FormWindow : public Fl_Double_Window {
+ public:
+  FormWindow() : Fl_Double_Window(100, 100) {
+    end();
+    callback(OnClose);
+    // Controls keep their place when the window is resized, as they are laid out
+    // from the top left.
+    anchor_ = new Fl_Box(w(), h(), 0, 0);
+    add(anchor_);
+    resizable(anchor_);
+    size_range(1, 1);
+  }
+
+  void MoveAnchor() { anchor_->resize(w(), h(), 0, 0); }
+
+ private:
+  static void OnClose(Fl_Widget* w, void*) {
+    // A window closes from its frame or a close key, not on Escape.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    w->hide();
+  }
+
+  Fl_Box* anchor_;
+};
+
+class Form : public FltkWidget {
+ public:
+  Form() : FltkWidget(nullptr), window_(Make<FormWindow>()) {}
+
+  Fl_Widget& widget() override { return *window_; }
+
+  void SetBounds(const TRect& r) override {
+    // The layout gives the outer size; FLTK sizes the client area.
+    window_->resize(r.left + fltk::kFrameBorder, r.top + fltk::kFrameCaption + fltk::kFrameBorder,
+                    r.width - 2 * fltk::kFrameBorder,
+                    r.height - fltk::kFrameCaption - 2 * fltk::kFrameBorder);
+    window_->MoveAnchor();
+  }
+
+  void SetCaption(const std::string& text) override {
+    window_->copy_label(Utf8FromAnsi(text).c_str());
+  }
+
+  void ArrangeTabOrder(const std::vector<Widget*>& stops) override {
+    ArrangeStops(*window_, stops);
+  }
+
+  void Show() override { window_->show(); }
+  void Close() override { window_->hide(); }
+
+ private:
+  std::unique_ptr<FormWindow> window_;
+};
+
+// --- Panels, labels, options, edits, buttons ---------------------------------
+
+// Removes a widget from its group before it is deleted, whatever deletes it first.
+template <class W>
+struct Child {
+  std::unique_ptr<W> w;
+  ~Child() {
+    if (w && w->parent()) w->parent()->remove(*w);
+  }
+};
+
+
+class Panel : public FltkWidget {
+ public:
+  explicit Panel(FltkWidget* parent) : FltkWidget(parent), group_{Make<Fl_Group>(0, 0, 1, 1)} {
+    group_.w->end();
+    group_.w->box(FL_THIN_UP_BOX);
+    // Without a resizable child a group moves its children with it, unscaled.
+    group_.w->resizable(nullptr);
+    AddTo(parent, *group_.w);
+  }
+
+  Fl_Widget& widget() override { return *group_.w; }
+
+  void ArrangeTabOrder(const std::vector<Widget*>& stops) override {
+    ArrangeStops(*group_.w, stops);
+  }
+
+ private:
+  Child<Fl_Group> group_;
+};
+
+class Label : public FltkWidget {
+ public:
+  explicit Label(FltkWidget* parent) : FltkWidget(parent), box_{Make<Fl_Box>(0, 0, 1, 1)} {
+    box_.w->box(FL_NO_BOX);
+    box_.w->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    AddTo(parent, *box_.w);
+  }
+  Fl_Widget& widget() override { return *box_.w; }
+
+ private:
+  Child<Fl_Box> box_;
+};
+
+class RoundButton : public Fl_Round_Button {
+ public:
+  RoundButton() : Fl_Round_Button(0, 0, 1, 1) {
+    type(FL_RADIO_BUTTON);
+    clear_flag(SHORTCUT_LABEL);
+  }
+};
+
+class RadioButton : public FltkWidget {
+ public:
+  explicit RadioButton(FltkWidget* parent)
+      : FltkWidget(parent), button_{Make<RoundButton>()} {
+    AddTo(parent, *button_.w);
+  }
+  Fl_Widget& widget() override { return *button_.w; }
+
+  bool Checked() const override { return button_.w->value() != 0; }
+  void SetChecked(bool checked) override {
+    if (checked) {
+      button_.w->setonly();
+    } else {
+      button_.w->value(0);
+    }
+  }
+
+ private:
+  Child<RoundButton> button_;
+};
+
+// A single-line field that takes in only what the program's character set can
+// hold: a keystroke or a paste with any other character inserts nothing and beeps,
+// so no text is ever computed from a stand-in.
+class Field : public Fl_Input {
+ public:
+  Field() : Fl_Input(0, 0, 1, 1) {
+    // FLTK would silently cut a long paste; a field holds whatever it is given.
+    maximum_size(std::numeric_limits<int>::max());
+  }
+
+  int handle(int event) override {
+    if ((event == FL_KEYBOARD || event == FL_PASTE) && Fl::event_length() > 0 &&
+        !AnsiFromUtf8(std::string_view(Fl::event_text(), Fl::event_length()))) {
+      fl_beep();
+      return 1;
+    }
+    return Fl_Input::handle(event);
+  }
+};
+
+class Edit : public FltkWidget {
+ public:
+  explicit Edit(FltkWidget* parent) : FltkWidget(parent), field_{Make<Field>()} {
+    field_.w->box(FL_DOWN_BOX);
+    field_.w->color(FL_WHITE);
+    AddTo(parent, *field_.w);
+  }
+  Fl_Widget& widget() override { return *field_.w; }
+
+  void SetCaption(const std::string& text) override {
+    const std::string utf8 = Utf8FromAnsi(text);
+    field_.w->value(utf8.data(), static_cast<int>(utf8.size()));
+  }
+
+  void SetFont(const TFont& font) override {
+    field_.w->textfont(fltk::kSansFont);
+    field_.w->textsize(font.PixelHeight());
+    field_.w->textcolor(FlColor(font.color));
+    field_.w->redraw();
+  }
+
+  std::string Text() const override {
+    const Field& field = *field_.w;
+    std::optional<std::string> text =
+        AnsiFromUtf8(std::string_view(field.value(), static_cast<std::size_t>(field.size())));
+    // The field refuses what has no single-byte code, so this holds; should it not,
+    // a refusal is better than a result computed from something else.
+    if (!text) throw Exception("the field holds a character with no single-byte code");
+    return *text;
+  }
+
+ private:
+  Child<Field> field_;
+};
+
+class PushButton : public Fl_Button {
+ public:
+  PushButton() : Fl_Button(0, 0, 1, 1) { clear_flag(SHORTCUT_LABEL); }
+};
+
+class Button : public FltkWidget {
+ public:
+  Button(FltkWidget* parent, std::function<void()> on_click)
+      : FltkWidget(parent), button_{Make<PushButton>()}, on_click_(std::move(on_click)) {
+    button_.w->callback(Trampoline, this);
+    AddTo(parent, *button_.w);
+  }
+  Fl_Widget& widget() override { return *button_.w; }
+
+ private:
+  static void Trampoline(Fl_Widget*, void* self) {
+    auto* button = static_cast<Button*>(self);
+    if (button->on_click_) fltk::RunHandler(button->on_click_);
+  }
+
+  Child<PushButton> button_;
+  std::function<void()> on_click_;
+};
+
+}  // namespace
+
+std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click) {
+  auto* fltk_parent = static_cast<FltkWidget*>(parent);
+  switch (kind) {
+    case Kind::Form: return std::make_unique<Form>();
+    case Kind::Panel: return std::make_unique<Panel>(fltk_parent);
+    case Kind::Label: return std::make_unique<Label>(fltk_parent);
+    case Kind::RadioButton: return std::make_unique<RadioButton>(fltk_parent);
+    case Kind::Edit: return std::make_unique<Edit>(fltk_parent);
+    case Kind::Button: return std::make_unique<Button>(fltk_parent, std::move(on_click));
+  }
+  throw Exception("unknown widget kind");
+}
+
+}  // namespace native
+
+namespace fltk {
+
+Fl_Widget& WidgetOf(const TControl& control) {
+  return static_cast<native::FltkWidget&>(control.Native()).widget();
+}
+
+}  // namespace fltk
+}  // namespace forms

@@ -1,0 +1,40 @@
+/* layout.h -- a form's layout as data */
+#ifndef VORELK_FORMS_LAYOUT_H
+#define VORELK_FORMS_LAYOUT_H
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "forms/types.h"
+
+namespace forms {
+
+enum class TControlKind { Panel, Label, RadioButton, Edit, Button };
+
+// One control. Captions are written in UTF-8 here (the sources' encoding) and
+// become Windows-1252 when the form is built.
+struct TControlLayout {
+  std::string_view name;
+  TControlKind kind;
+  std::string_view parent;  // empty: the form itself
+  TRect bounds;
+  int tab_order;            // -1: takes no focus
+  std::string_view caption;  // a label's or button's caption, an edit's text
+  std::optional<TFont> font;  // none: the parent's font
+};
+
+// The window: its outer size and position, caption, colour and font, then its
+// controls, each listed after its parent.
+struct TFormLayout {
+  std::string_view name;
+  TRect bounds;
+  std::string_view caption;
+  TColor color;
+  TFont font;
+  std::vector<TControlLayout> controls;
+};
+
+}  // namespace forms
+
+#endif

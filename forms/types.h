@@ -1,0 +1,50 @@
+/* types.h -- colours, fonts and rectangles of the form toolkit */
+#ifndef VORELK_FORMS_TYPES_H
+#define VORELK_FORMS_TYPES_H
+
+#include <cstdint>
+#include <string>
+
+namespace forms {
+
+struct TColor {
+  std::uint8_t red, green, blue;
+  friend bool operator==(TColor a, TColor b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  }
+  friend bool operator!=(TColor a, TColor b) { return !(a == b); }
+};
+
+// The named colours, as their usual RGB values; button faces in the classic grey.
+inline constexpr TColor clBlack{0x00, 0x00, 0x00};
+inline constexpr TColor clWindowText{0x00, 0x00, 0x00};
+inline constexpr TColor clGreen{0x00, 0x80, 0x00};
+inline constexpr TColor clBlue{0x00, 0x00, 0xFF};
+inline constexpr TColor clRed{0xFF, 0x00, 0x00};
+inline constexpr TColor clBtnFace{0xD4, 0xD0, 0xC8};
+inline constexpr TColor clWindow{0xFF, 0xFF, 0xFF};
+
+// `height` follows the layout convention: a negative value is the character
+// height in pixels (at 96 dpi). Every font here is regular weight.
+struct TFont {
+  std::string name;
+  int height;
+  TColor color;
+
+  int PixelHeight() const { return height < 0 ? -height : height; }
+  friend bool operator==(const TFont& a, const TFont& b) {
+    return a.name == b.name && a.height == b.height && a.color == b.color;
+  }
+};
+
+// Position and size in layout pixels (96 dpi), relative to the parent's client area.
+struct TRect {
+  int left, top, width, height;
+  friend bool operator==(const TRect& a, const TRect& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+  }
+};
+
+}  // namespace forms
+
+#endif
