@@ -1,4 +1,5 @@
 /* main.cpp -- vorelk: open the CRC calculator's window and run until it is closed */
+#include <exception>
 #include <iostream>
 
 #include "app/icon.h"
@@ -18,12 +19,8 @@ int main() {
     // must not report success.
     std::cerr << "vorelk: " << e.Message() << '\n';
     return 1;
-  } catch (const forms::Exception& e) {
-    Application->ShowException(e);
-  } catch (const std::exception& e) {
-    Application->ShowException(forms::Exception(e.what()));
   } catch (...) {
-    Application->ShowException(forms::Exception(""));
+    Application->ShowException(std::current_exception());
   }
   return 0;
 }

@@ -30,6 +30,18 @@ void TApplication::ShowException(const Exception& e) {
   native::ShowMessageBox(e.Message(), title_, native::MessageIcon::kError);
 }
 
+void TApplication::ShowException(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Exception& shown) {
+    ShowException(shown);
+  } catch (const std::exception& standard) {
+    ShowException(Exception(standard.what()));
+  } catch (...) {
+    ShowException(Exception(""));
+  }
+}
+
 int TApplication::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
   (void)flags;  // OK is the only button this toolkit offers
   native::ShowMessageBox(std::string(text), std::string(caption), native::MessageIcon::kPlain);

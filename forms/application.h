@@ -2,6 +2,7 @@
 #ifndef VORELK_FORMS_APPLICATION_H
 #define VORELK_FORMS_APPLICATION_H
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class TApplication : public TComponent {
 
   // The message of `e` in a modal error box.
   void ShowException(const Exception& e);
+  // Shows an exception caught anywhere: a standard exception by its message,
+  // anything else as an Exception with an empty message.
+  void ShowException(std::exception_ptr e);
   // A modal box with `text` (Windows-1252) and one OK button. With no caption of
   // its own the title is the platform's default for message boxes.
   int MessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = MB_OK);

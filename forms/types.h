@@ -3,7 +3,7 @@
 #define VORELK_FORMS_TYPES_H
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace forms {
 
@@ -27,7 +27,7 @@ inline constexpr TColor clWindow{0xFF, 0xFF, 0xFF};
 // `height` follows the layout convention: a negative value is the character
 // height in pixels (at 96 dpi). Every font here is regular weight.
 struct TFont {
-  std::string name;
+  std::string_view name;
   int height;
   TColor color;
 

@@ -22,7 +22,7 @@ using forms::TFont;
 
 constexpr std::string_view kSansSerif = "MS Sans Serif";
 
-TFont Font(forms::TColor color, int height) { return TFont{std::string(kSansSerif), height, color}; }
+constexpr TFont Font(forms::TColor color, int height) { return TFont{kSansSerif, height, color}; }
 
 }  // namespace
 

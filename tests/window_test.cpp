@@ -1,0 +1,194 @@
+/* window_test.cpp -- the main window on FLTK: its layout, its keys and its one action */
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <X11/keysym.h>
+
+#include <map>
+#include <string>
+
+#include "forms/application.h"
+#include "forms/fltk/backend.h"
+#include "forms/text.h"
+#include "tests/gui_driver.h"
+#include "window/form1.h"
+
+namespace {
+
+using forms::fltk::WidgetOf;
+
+Fl_Color FlColor(forms::TColor c) { return fl_rgb_color(c.red, c.green, c.blue); }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    forms::Application->Initialize();
+    form_ = new TForm1(nullptr);
+    gui::ShowAndWait(*Window());
+  }
+  static void TearDownTestSuite() {
+    delete form_;
+    form_ = nullptr;
+  }
+
+  void SetUp() override {
+    // Each case starts from the window as it opens.
+    for (auto* option : Options()) option->SetChecked(false);
+    form_->Edit1->SetText("10010001");
+    form_->Edit2->Clear();
+  }
+
+  static Fl_Window* Window() { return WidgetOf(*form_).as_window(); }
+  static std::array<forms::TRadioButton*, 6> Options() {
+    return {form_->sequence1, form_->sequence2, form_->sequence3,
+            form_->sequence4, form_->sequence5, form_->sequence6};
+  }
+  static std::string PressCalcul() {
+    gui::Click(WidgetOf(*form_->Button1));
+    return form_->Edit2->Text();
+  }
+
+  static TForm1* form_;
+};
+
+TForm1* WindowTest::form_ = nullptr;
+
+// --- Layout -------------------------------------------------------------------
+
+TEST_F(WindowTest, WindowHasTheClassicClientAreaAtItsPlace) {
+  const forms::TFormLayout& layout = Form1Layout();
+  Fl_Window* window = Window();
+  // Outer 531 x 480 less a 4-pixel border all round and a 19-pixel title bar.
+  EXPECT_EQ(window->w(), 523);
+  EXPECT_EQ(window->h(), 453);
+  EXPECT_EQ(window->x_root(), layout.bounds.left + 4);
+  EXPECT_EQ(window->y_root(), layout.bounds.top + 23);
+  EXPECT_STREQ(window->label(), "VORELK");
+  EXPECT_EQ(window->color(), FlColor(forms::clBtnFace));
+}
+
+TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
+  const forms::TFormLayout& layout = Form1Layout();
+  std::map<std::string_view, const forms::TControlLayout*> rows;
+  for (const auto& row : layout.controls) rows[row.name] = &row;
+
+  for (const auto& row : layout.controls) {
+    SCOPED_TRACE(std::string(row.name));
+    forms::TControl* control = form_->FindControl(row.name);
+    const Fl_Widget& widget = WidgetOf(*control);
+
+    // Geometry: the layout is relative to the parent's client area, FLTK to the window.
+    int x = row.bounds.left, y = row.bounds.top;
+    for (auto* p = &row; !p->parent.empty();) {
+      p = rows.at(p->parent);
+      x += p->bounds.left;
+      y += p->bounds.top;
+    }
+    EXPECT_EQ(widget.x(), x);
+    EXPECT_EQ(widget.y(), y);
+    EXPECT_EQ(widget.w(), row.bounds.width);
+    EXPECT_EQ(widget.h(), row.bounds.height);
+    const std::string parent_name =
+        control->Parent() == form_ ? std::string() : control->Parent()->Name();
+    EXPECT_EQ(parent_name, row.parent);
+
+    // Text and font: a control without its own font takes the window's.
+    const forms::TFont& font = row.font ? *row.font : layout.font;
+    if (row.kind == forms::TControlKind::Edit) {
+      const auto& field = static_cast<const Fl_Input&>(widget);
+      EXPECT_EQ(std::string(field.value()), row.caption);
+      EXPECT_EQ(field.textsize(), -font.height);
+      EXPECT_EQ(field.textcolor(), FlColor(font.color));
+      EXPECT_EQ(field.textfont(), forms::fltk::kSansFont);
+    } else if (row.kind == forms::TControlKind::Panel) {
+      EXPECT_TRUE(!widget.label() || !*widget.label()) << "no caption";
+      EXPECT_EQ(widget.box(), FL_THIN_UP_BOX) << "a raised panel";
+    } else {
+      ASSERT_NE(widget.label(), nullptr);
+      EXPECT_EQ(std::string(widget.label()), row.caption);
+      EXPECT_EQ(widget.labelsize(), -font.height);
+      EXPECT_EQ(widget.labelcolor(), FlColor(font.color));
+      EXPECT_EQ(widget.labelfont(), forms::fltk::kSansFont);
+    }
+  }
+}
+
+TEST_F(WindowTest, CaptionsKeepTheirAccentsAndRunsOfBlanks) {
+  EXPECT_EQ(form_->Label1->Caption(), "g\xE9n\xE9rateur de CRC");
+  EXPECT_EQ(form_->Label4->Caption(), "R\xE9sultat");
+  EXPECT_STREQ(WidgetOf(*form_->Label4).label(), "Résultat");
+  EXPECT_EQ(form_->sequence6->Caption(), "CAN             g(x)= x15+x14+x10+x8+x7+x4+x3+1");
+  EXPECT_EQ(form_->Button1->Caption(), "calcul");
+}
+
+TEST_F(WindowTest, OpensWithTheStartUpInputAndNoOptionChecked) {
+  for (auto* option : Options()) EXPECT_FALSE(option->Checked()) << option->Name();
+  EXPECT_EQ(form_->Edit1->Text(), "10010001");
+  EXPECT_EQ(form_->Edit2->Text(), "");
+}
+
+// --- Keys and options --------------------------------------------------------------
+
+TEST_F(WindowTest, TabVisitsTheControlsInTheirTabOrder) {
+  const std::vector<forms::TControl*> expected = {
+      form_->sequence2, form_->sequence3, form_->sequence4, form_->sequence5,
+      form_->sequence1, form_->sequence6, form_->Edit1,     form_->Edit2,
+      form_->Button1,   form_->sequence2};
+  WidgetOf(*form_->Button1).take_focus();
+  for (forms::TControl* next : expected) {
+    SCOPED_TRACE(next->Name());
+    gui::PressKey(XK_Tab);
+    EXPECT_EQ(Fl::focus(), &WidgetOf(*next));
+  }
+  gui::PressKey(XK_Tab, /*shift=*/true);
+  EXPECT_EQ(Fl::focus(), &WidgetOf(*form_->Button1));
+}
+
+TEST_F(WindowTest, CheckingAnOptionClearsTheOthers) {
+  for (auto* clicked : {form_->sequence3, form_->sequence5, form_->sequence1}) {
+    SCOPED_TRACE(clicked->Name());
+    gui::Click(WidgetOf(*clicked));
+    for (auto* option : Options()) EXPECT_EQ(option->Checked(), option == clicked) << option->Name();
+  }
+}
+
+// --- The action ----------------------------------------------------------------------
+
+TEST_F(WindowTest, CalculGivesEachGeneratorsRemainderOfTheStartUpInput) {
+  EXPECT_EQ(PressCalcul(), "1001 0011 1001 1000 ");
+  const std::pair<forms::TRadioButton*, const char*> cases[] = {
+      {form_->sequence2, "1000 0011 0110 0101 "},
+      {form_->sequence3, "1101 1010 1111 "},
+      {form_->sequence4, "0100 1001 1011 1011 1110 0000 "},
+      {form_->sequence5, "0010 0001 1101 1100 0010 0110 0010 1001 "},
+      {form_->sequence6, "1001 0100 0011 101"},
+      {form_->sequence1, "1001 0011 1001 1000 "},
+  };
+  for (const auto& [option, result] : cases) {
+    SCOPED_TRACE(option->Name());
+    gui::Click(WidgetOf(*option));
+    EXPECT_EQ(PressCalcul(), result);
+  }
+}
+
+TEST_F(WindowTest, CalculReplacesTheResultAndReadsTextInputs) {
+  form_->Edit2->SetText("typed by hand");
+  EXPECT_EQ(PressCalcul(), "1001 0011 1001 1000 ");
+  EXPECT_EQ(PressCalcul(), "1001 0011 1001 1000 ") << "not the text twice";
+
+  form_->Edit1->SetText("ABCD");
+  EXPECT_EQ(PressCalcul(), "0011 1011 0011 1010 ");
+  form_->Edit1->Clear();
+  EXPECT_EQ(PressCalcul(), "0000 0000 0000 0000 ");
+}
+
+TEST_F(WindowTest, SpaceOnTheFocusedButtonCalculates) {
+  WidgetOf(*form_->Button1).take_focus();
+  gui::PressKey(XK_space);
+  EXPECT_EQ(form_->Edit2->Text(), "1001 0011 1001 1000 ");
+}
+
+}  // namespace
