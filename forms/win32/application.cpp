@@ -1,0 +1,174 @@
+/* application.cpp -- start-up, the message loop, message boxes and the icon on Win32 */
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "forms/exception.h"
+#include "forms/native.h"
+#include "forms/win32/backend.h"
+
+#include <commctrl.h>  // after windows.h, which backend.h brings
+
+namespace forms::win32 {
+
+namespace {
+
+// Kept on the heap and never freed: windows still come and go while the
+// program's static objects are destroyed at exit.
+struct State {
+  std::exception_ptr pending;  // from a callback, waiting to leave Run()
+  HWND main = nullptr;
+  std::vector<HWND> forms;
+  HICON big_icon = nullptr;
+  HICON small_icon = nullptr;
+};
+
+State& Shared() {
+  static auto* state = new State;
+  return *state;
+}
+
+int HexDigit(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+void CheckIcon(const TIcon& icon) {
+  for (std::size_t y = 0; y < icon.rows.size(); ++y) {
+    const std::string_view row = icon.rows[y];
+    if (row.size() != TIcon::kSize ||
+        std::any_of(row.begin(), row.end(), [](char c) { return HexDigit(c) < 0; })) {
+      throw Exception("icon row " + std::to_string(y) + " is not " +
+                      std::to_string(TIcon::kSize) + " hexadecimal digits");
+    }
+  }
+}
+
+// An opaque `size` x `size` icon, every (kSize / size)th pixel of `icon`.
+HICON MakeIcon(const TIcon& icon, int size) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;  // top row first, as the rows are written
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HBITMAP color = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!color) throw Exception("cannot create the icon's bitmap");
+  const int step = TIcon::kSize / size;
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const char digit = icon.rows[static_cast<std::size_t>(y * step)][static_cast<std::size_t>(x * step)];
+      const TColor c = icon.palette[static_cast<std::size_t>(HexDigit(digit))];
+      pixels[y * size + x] = 0xFF000000u | (std::uint32_t{c.red} << 16) |
+                             (std::uint32_t{c.green} << 8) | c.blue;
+    }
+  }
+  GdiFlush();
+  // An all-clear AND mask: every pixel shows.
+  const std::vector<BYTE> mask_bits(static_cast<std::size_t>(size * size / 8), 0);
+  const HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
+  ICONINFO parts{TRUE, 0, 0, mask, color};
+  const HICON handle = CreateIconIndirect(&parts);
+  DeleteObject(mask);
+  DeleteObject(color);
+  if (!handle) throw Exception("cannot create the icon");
+  return handle;
+}
+
+void GiveIcons(HWND form) {
+  const State& state = Shared();
+  if (!state.big_icon) return;
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
+}
+
+}  // namespace
+
+void KeepException(std::exception_ptr error) noexcept {
+  State& state = Shared();
+  if (!state.pending) state.pending = std::move(error);
+  PostQuitMessage(0);
+}
+
+HICON BigIcon() { return Shared().big_icon; }
+HICON SmallIcon() { return Shared().small_icon; }
+
+void FormCreated(HWND form) {
+  Shared().forms.push_back(form);
+  GiveIcons(form);
+}
+
+void FormDestroyed(HWND form) {
+  State& state = Shared();
+  state.forms.erase(std::remove(state.forms.begin(), state.forms.end(), form), state.forms.end());
+  if (form == state.main) {
+    state.main = nullptr;
+    PostQuitMessage(0);
+  }
+}
+
+bool IsForm(HWND window) {
+  const auto& forms = Shared().forms;
+  return std::find(forms.begin(), forms.end(), window) != forms.end();
+}
+
+}  // namespace forms::win32
+
+namespace forms::native {
+
+void Initialize() {
+  // Windows is always there to show a window on: no EDisplayUnavailable here.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
+
+void Run(Widget& main_form) {
+  win32::State& state = win32::Shared();
+  state.main = win32::HandleOfWidget(main_form);
+  if (!state.main) return;
+  main_form.Show();
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Each form gets the dialog keys: Tab, Shift+Tab, arrows within a group, Space.
+    const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root && win32::IsForm(root) && IsDialogMessageW(root, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (state.pending) std::rethrow_exception(std::exchange(state.pending, nullptr));
+}
+
+void SetIcon(const TIcon& icon) {
+  win32::CheckIcon(icon);
+  win32::State& state = win32::Shared();
+  state.big_icon = win32::MakeIcon(icon, TIcon::kSize);
+  state.small_icon = win32::MakeIcon(icon, 16);
+  for (HWND form : state.forms) {
+    win32::GiveIcons(form);
+    SetClassLongPtrW(form, GCLP_HICON, reinterpret_cast<LONG_PTR>(state.big_icon));
+    SetClassLongPtrW(form, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(state.small_icon));
+  }
+}
+
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+  const win32::State& state = win32::Shared();
+  const HWND owner = state.main && IsWindow(state.main) ? state.main : GetActiveWindow();
+  const std::wstring wide_text = win32::WideFromAnsi(text);
+  const std::wstring wide_caption = win32::WideFromAnsi(caption);
+  UINT style = MB_OK | MB_SETFOREGROUND;
+  if (icon == MessageIcon::kError) style |= MB_ICONERROR;
+  if (!owner) style |= MB_TASKMODAL;
+  // A null caption is what gives the system's own title for message boxes.
+  MessageBoxW(owner, wide_text.c_str(), caption.empty() ? nullptr : wide_caption.c_str(), style);
+}
+
+}  // namespace forms::native

@@ -1,0 +1,66 @@
+/* backend.h -- what the Win32 backend's sources share, and what its checks may reach */
+#ifndef VORELK_FORMS_WIN32_BACKEND_H
+#define VORELK_FORMS_WIN32_BACKEND_H
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace forms {
+class TControl;
+namespace native {
+class Widget;
+}
+
+namespace win32 {
+
+// The window behind `control`, or behind a backend widget.
+HWND HandleOf(const TControl& control);
+HWND HandleOfWidget(const native::Widget& widget);
+
+// Texts cross into the wide API here; Windows-1252 is the only code page used,
+// whatever the system's own.
+inline constexpr UINT kCodePage = 1252;
+std::wstring WideFromAnsi(std::string_view ansi);
+// nullopt when some character has no Windows-1252 code.
+std::optional<std::string> AnsiFromWide(std::wstring_view wide);
+bool HasAnsiCode(std::wstring_view wide);
+
+// A C++ exception must not unwind through the system's frames (32-bit MinGW
+// code cannot): every callback runs its body through Guarded, which keeps the
+// first exception, ends the message loop, and lets Run() rethrow it.
+void KeepException(std::exception_ptr error) noexcept;
+
+template <class Body>
+LRESULT Guarded(Body&& body, LRESULT on_error = 0) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    KeepException(std::current_exception());
+    return on_error;
+  }
+}
+
+// The icon every form shows, once the application has set one (else null).
+HICON BigIcon();
+HICON SmallIcon();
+
+// Forms tell the application when they come and go, so that the message loop
+// can give them dialog keys and a new icon can reach them.
+void FormCreated(HWND form);
+void FormDestroyed(HWND form);
+bool IsForm(HWND window);
+
+}  // namespace win32
+}  // namespace forms
+
+#endif

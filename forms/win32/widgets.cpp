@@ -1,0 +1,488 @@
+/* widgets.cpp -- the form, its panels and its controls as Win32 native windows */
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "forms/controls.h"
+#include "forms/exception.h"
+#include "forms/native.h"
+#include "forms/win32/backend.h"
+
+namespace forms::win32 {
+
+namespace {
+
+using native::Kind;
+
+constexpr wchar_t kFormClass[] = L"VorelkForm";
+constexpr wchar_t kPanelClass[] = L"VorelkPanel";
+
+// EDIT stops at 30000 characters unless told otherwise; this is the most it takes.
+constexpr LPARAM kNoLengthLimit = 0x7FFFFFFE;
+
+COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
+
+// GDI objects are shared by every window that asks for the same one and live as
+// long as the process: there are few, and none goes away under a window still
+// drawing with it.
+HFONT FontFor(const TFont& font) {
+  static auto* fonts = new std::map<std::pair<std::string, int>, HFONT>;
+  auto key = std::make_pair(std::string(font.name), font.height);
+  if (auto found = fonts->find(key); found != fonts->end()) return found->second;
+  const HFONT handle =
+      CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_SWISS, WideFromAnsi(key.first).c_str());
+  if (!handle) throw Exception("cannot create the font " + key.first);
+  fonts->emplace(key, handle);
+  return handle;
+}
+
+HBRUSH BrushFor(COLORREF color) {
+  static auto* brushes = new std::map<COLORREF, HBRUSH>;
+  if (auto found = brushes->find(color); found != brushes->end()) return found->second;
+  const HBRUSH handle = CreateSolidBrush(color);
+  if (!handle) throw Exception("cannot create a brush");
+  brushes->emplace(color, handle);
+  return handle;
+}
+
+std::wstring WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+// Whether the text a paste would insert has a Windows-1252 code for every
+// character. A clipboard that cannot be read is left to EDIT, which then
+// pastes nothing either.
+bool ClipboardTextIsAnsi(HWND owner) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return true;
+  bool ansi = true;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+      ansi = HasAnsiCode(std::wstring_view(text, std::find(text, text + capacity, L'\0') - text));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return ansi;
+}
+
+class Window;
+Window* FromHandle(HWND hwnd) {
+  return hwnd ? reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// EDIT's own procedure, under the filter every field is given.
+WNDPROC edit_proc = nullptr;
+
+class Window : public native::Widget {
+ public:
+  Window(Kind kind, Window* parent, std::function<void()> on_click)
+      : kind_(kind), parent_(parent), on_click_(std::move(on_click)) {}
+
+  ~Window() override {
+    // A child is destroyed with its parent's window, which may already be gone.
+    if (hwnd_ && IsWindow(hwnd_) && FromHandle(hwnd_) == this) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd_);
+    }
+  }
+
+  void Attach(HWND hwnd) {
+    hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  void Detach() {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+  }
+
+  HWND Handle() const { return hwnd_; }
+  Kind kind() const { return kind_; }
+
+  // --- native::Widget ---
+
+  void SetBounds(const TRect& rect) override {
+    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.width, rect.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void SetCaption(const std::string& text) override {
+    const std::wstring wide = WideFromAnsi(text);
+    SetWindowTextW(hwnd_, wide.c_str());
+    if (kind_ == Kind::Edit) accepted_ = wide;
+    if (kind_ == Kind::Panel) InvalidateRect(hwnd_, nullptr, TRUE);
+  }
+
+  void SetFont(const TFont& font) override {
+    text_color_ = Rgb(font.color);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(font)), TRUE);
+  }
+
+  void SetColor(TColor color) override {
+    color_ = Rgb(color);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+
+  void ArrangeTabOrder(const std::vector<native::Widget*>& stops) override {
+    bool after_radio = false;
+    for (native::Widget* stop : stops) {
+      auto* child = dynamic_cast<Window*>(stop);
+      if (!child) continue;
+      // Tab follows the z-order: each stop goes below the ones before it.
+      SetWindowPos(child->hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      LONG_PTR style = GetWindowLongPtrW(child->hwnd_, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP | WS_GROUP};
+      const bool radio = child->kind_ == Kind::RadioButton;
+      if (child->Focusable()) style |= WS_TABSTOP;
+      // Consecutive radio buttons make one group, so arrows move among them.
+      if (!radio || !after_radio) style |= WS_GROUP;
+      after_radio = radio;
+      SetWindowLongPtrW(child->hwnd_, GWL_STYLE, style);
+    }
+  }
+
+  std::string Text() const override {
+    if (kind_ != Kind::Edit) return {};
+    const std::wstring text = WindowText(hwnd_);
+    if (auto ansi = AnsiFromWide(text)) return *std::move(ansi);
+    // The field's filter keeps foreign characters out, so this is not reached.
+    std::string lossy;
+    for (wchar_t c : text) lossy += AnsiFromWide(std::wstring_view(&c, 1)).value_or("?");
+    return lossy;
+  }
+
+  bool Checked() const override {
+    return kind_ == Kind::RadioButton && SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+
+  void SetChecked(bool checked) override {
+    if (kind_ != Kind::RadioButton) return;
+    SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!checked) return;
+    for (HWND sibling = GetWindow(GetParent(hwnd_), GW_CHILD); sibling;
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+      const Window* other = FromHandle(sibling);
+      if (sibling != hwnd_ && other && other->kind_ == Kind::RadioButton) {
+        SendMessageW(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+      }
+    }
+  }
+
+  void Show() override {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+    const HWND focus = GetFocus();
+    if (focus != hwnd_ && !IsChild(hwnd_, focus)) RestoreFocus();
+  }
+
+  void Close() override { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+  // --- Messages ---
+
+  // The form's and the panels' messages.
+  LRESULT Container(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, BrushFor(Background()));
+        return 1;
+      }
+      case WM_PAINT:
+        if (kind_ != Kind::Panel) break;
+        PaintPanel();
+        return 0;
+      case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wparam);
+        if (LOWORD(lparam)) InvalidateRect(hwnd_, nullptr, TRUE);
+        return 0;
+      case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORBTN:
+      case WM_CTLCOLOREDIT:
+        return ChildColors(reinterpret_cast<HDC>(wparam), FromHandle(reinterpret_cast<HWND>(lparam)));
+      case WM_COMMAND:
+        Command(wparam, reinterpret_cast<HWND>(lparam));
+        return 0;
+      case WM_SETFOCUS:
+        if (kind_ != Kind::Form) break;
+        RestoreFocus();
+        return 0;
+      case WM_ACTIVATE:
+        if (kind_ != Kind::Form) break;
+        // The control that had the focus gets it back when the form is active again.
+        if (LOWORD(wparam) == WA_INACTIVE) {
+          const HWND focus = GetFocus();
+          if (focus && IsChild(hwnd_, focus)) focus_ = focus;
+        }
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wparam, lparam);
+  }
+
+  // An edit's messages on their way to EDIT: characters without a Windows-1252
+  // code never get in, so Text() always reads the field exactly.
+  LRESULT EditFilter(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+      case WM_CHAR:
+      case WM_IME_CHAR: {
+        const auto character = static_cast<wchar_t>(wparam);
+        if (!HasAnsiCode(std::wstring_view(&character, 1))) {
+          MessageBeep(MB_OK);
+          return 0;
+        }
+        break;
+      }
+      case WM_PASTE:
+        if (!ClipboardTextIsAnsi(hwnd_)) {
+          MessageBeep(MB_OK);
+          return 0;
+        }
+        break;
+      case WM_SETTEXT:
+        if (lparam && !HasAnsiCode(reinterpret_cast<const wchar_t*>(lparam))) return FALSE;
+        break;
+      default:
+        break;
+    }
+    return CallWindowProcW(edit_proc, hwnd_, message, wparam, lparam);
+  }
+
+ private:
+  bool Focusable() const {
+    return kind_ == Kind::RadioButton || kind_ == Kind::Edit || kind_ == Kind::Button;
+  }
+
+  // A panel shows its form's colour unless it has one of its own.
+  COLORREF Background() const {
+    if (color_) return *color_;
+    return parent_ ? parent_->Background() : GetSysColor(COLOR_BTNFACE);
+  }
+
+  void PaintPanel() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(hwnd_, &paint);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // The default bevel: one raised pixel, light above and left, dark below and right.
+    DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
+    const std::wstring caption = WindowText(hwnd_);
+    if (!caption.empty()) {
+      const HGDIOBJ old_font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, text_color_);
+      DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      SelectObject(dc, old_font);
+    }
+    EndPaint(hwnd_, &paint);
+  }
+
+  LRESULT ChildColors(HDC dc, const Window* child) {
+    const COLORREF text = child ? child->text_color_ : GetSysColor(COLOR_WINDOWTEXT);
+    SetTextColor(dc, text);
+    if (child && child->kind_ == Kind::Edit) {
+      const COLORREF field = Rgb(clWindow);
+      SetBkColor(dc, field);
+      return reinterpret_cast<LRESULT>(BrushFor(field));
+    }
+    // Labels and radio captions lie on the container's face.
+    SetBkColor(dc, Background());
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(BrushFor(Background()));
+  }
+
+  void Command(WPARAM wparam, HWND source) {
+    if (kind_ == Kind::Form && !source && LOWORD(wparam) == IDOK) {
+      // Return, as the dialog keys hand it to a form without a default button:
+      // a focused push button is pressed by it, as by Space.
+      const HWND focus = GetFocus();
+      const Window* focused = IsChild(hwnd_, focus) ? FromHandle(focus) : nullptr;
+      if (focused && focused->kind_ == Kind::Button) SendMessageW(focus, BM_CLICK, 0, 0);
+      return;
+    }
+    Window* child = FromHandle(source);
+    if (!child || GetParent(source) != hwnd_) return;
+    const UINT code = HIWORD(wparam);
+    if (child->kind_ == Kind::Button && code == BN_CLICKED && child->on_click_) child->on_click_();
+    if (child->kind_ == Kind::Edit && code == EN_CHANGE) child->Recheck();
+  }
+
+  // The filter's backstop: a change that brought in a character without a
+  // Windows-1252 code by some other way (an input method, a drop) is undone.
+  void Recheck() {
+    std::wstring text = WindowText(hwnd_);
+    if (HasAnsiCode(text)) {
+      accepted_ = std::move(text);
+      return;
+    }
+    DWORD start = 0;
+    SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    SetWindowTextW(hwnd_, accepted_.c_str());
+    const auto caret = static_cast<LPARAM>(std::min<std::size_t>(start, accepted_.size()));
+    SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(caret), caret);
+    MessageBeep(MB_OK);
+  }
+
+  void RestoreFocus() {
+    HWND target = focus_;
+    if (!target || !IsWindow(target) || !IsChild(hwnd_, target)) {
+      target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    }
+    if (target) SetFocus(target);
+  }
+
+  Kind kind_;
+  Window* parent_;
+  std::function<void()> on_click_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  COLORREF text_color_ = RGB(0, 0, 0);
+  std::optional<COLORREF> color_;
+  HWND focus_ = nullptr;       // forms: where the focus was when the form was left
+  std::wstring accepted_;      // edits: the text as it last passed the filter
+};
+
+// The form's and the panels' procedure. Messages that come before the window
+// is attached, or after it is detached, get the default treatment.
+LRESULT ContainerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    static_cast<Window*>(create->lpCreateParams)->Attach(hwnd);
+  }
+  return Guarded([&]() -> LRESULT {
+    Window* window = FromHandle(hwnd);
+    if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+      window->Detach();
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    return window->Container(message, wparam, lparam);
+  });
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) FormDestroyed(hwnd);
+  return ContainerProc(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return ContainerProc(hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return Guarded([&]() -> LRESULT {
+    Window* window = FromHandle(hwnd);
+    if (!window) return CallWindowProcW(edit_proc, hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+      window->Detach();
+      return CallWindowProcW(edit_proc, hwnd, message, wparam, lparam);
+    }
+    return window->EditFilter(message, wparam, lparam);
+  });
+}
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+void RegisterClasses() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof form;
+  form.lpfnWndProc = FormProc;
+  form.hInstance = Instance();
+  form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  form.hIcon = BigIcon();
+  form.hIconSm = SmallIcon();
+  form.lpszClassName = kFormClass;
+  WNDCLASSEXW panel = form;
+  panel.lpfnWndProc = PanelProc;
+  panel.hIcon = panel.hIconSm = nullptr;
+  panel.lpszClassName = kPanelClass;
+  if (!RegisterClassExW(&form) || !RegisterClassExW(&panel)) {
+    throw Exception("cannot register the window classes (error " + std::to_string(GetLastError()) + ")");
+  }
+  registered = true;
+}
+
+HWND CreateChild(DWORD ex_style, const wchar_t* window_class, DWORD style, HWND parent, void* param) {
+  static int next_id = 100;
+  return CreateWindowExW(ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)),
+                         Instance(), param);
+}
+
+}  // namespace
+
+HWND HandleOf(const TControl& control) {
+  const auto* window = dynamic_cast<const Window*>(&control.Native());
+  return window ? window->Handle() : nullptr;
+}
+
+HWND HandleOfWidget(const native::Widget& widget) {
+  const auto* window = dynamic_cast<const Window*>(&widget);
+  return window ? window->Handle() : nullptr;
+}
+
+}  // namespace forms::win32
+
+namespace forms::native {
+
+std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click) {
+  using win32::Window;
+  win32::RegisterClasses();
+  auto* container = dynamic_cast<Window*>(parent);
+  if (kind != Kind::Form && !container) throw Exception("a control needs a form or a panel to hold it");
+  auto window = std::make_unique<Window>(kind, container, std::move(on_click));
+  const HWND owner = container ? container->Handle() : nullptr;
+  HWND hwnd = nullptr;
+  switch (kind) {
+    case Kind::Form:
+      hwnd = CreateWindowExW(0, win32::kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                             nullptr, win32::Instance(), window.get());
+      if (hwnd) win32::FormCreated(hwnd);
+      break;
+    case Kind::Panel:
+      // WS_EX_CONTROLPARENT: Tab goes on into the panel's own controls.
+      hwnd = win32::CreateChild(WS_EX_CONTROLPARENT, win32::kPanelClass, WS_CLIPCHILDREN, owner,
+                                window.get());
+      break;
+    case Kind::Label:
+      hwnd = win32::CreateChild(0, L"STATIC", SS_LEFTNOWORDWRAP, owner, nullptr);
+      break;
+    case Kind::RadioButton:
+      hwnd = win32::CreateChild(0, L"BUTTON", BS_AUTORADIOBUTTON, owner, nullptr);
+      break;
+    case Kind::Edit:
+      hwnd = win32::CreateChild(WS_EX_CLIENTEDGE, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, owner, nullptr);
+      if (hwnd) {
+        SendMessageW(hwnd, EM_SETLIMITTEXT, win32::kNoLengthLimit, 0);
+        const auto previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
+        win32::edit_proc = previous;
+      }
+      break;
+    case Kind::Button:
+      hwnd = win32::CreateChild(0, L"BUTTON", BS_PUSHBUTTON, owner, nullptr);
+      break;
+  }
+  if (!hwnd) throw Exception("cannot create a window (error " + std::to_string(GetLastError()) + ")");
+  if (!window->Handle()) window->Attach(hwnd);
+  return window;
+}
+
+}  // namespace forms::native
