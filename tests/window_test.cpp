@@ -7,6 +7,8 @@
 #include <FL/Fl_Window.H>
 #include <X11/keysym.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -21,6 +23,34 @@ namespace {
 using forms::fltk::WidgetOf;
 
 Fl_Color FlColor(forms::TColor c) { return fl_rgb_color(c.red, c.green, c.blue); }
+
+// The density the test's X server publishes (VORELK_TEST_DPI), 96 when none.
+double TestDpi() {
+  const char* dpi = std::getenv("VORELK_TEST_DPI");
+  return dpi ? std::strtod(dpi, nullptr) : 96.0;
+}
+
+int Scaled(int layout_pixels) {
+  return static_cast<int>(std::lround(layout_pixels * TestDpi() / 96.0));
+}
+
+// A control's rectangle relative to the window, in layout pixels.
+struct Box {
+  int left, top, right, bottom;
+};
+
+std::map<std::string_view, Box> LayoutBoxes() {
+  std::map<std::string_view, Box> boxes;
+  for (const auto& row : Form1Layout().controls) {
+    int x = row.bounds.left, y = row.bounds.top;
+    if (!row.parent.empty()) {
+      x += boxes.at(row.parent).left;
+      y += boxes.at(row.parent).top;
+    }
+    boxes[row.name] = {x, y, x + row.bounds.width, y + row.bounds.height};
+  }
+  return boxes;
+}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -62,35 +92,31 @@ TEST_F(WindowTest, WindowHasTheClassicClientAreaAtItsPlace) {
   const forms::TFormLayout& layout = Form1Layout();
   Fl_Window* window = Window();
   // Outer 531 x 480 less a 4-pixel border all round and a 19-pixel title bar.
-  EXPECT_EQ(window->w(), 523);
-  EXPECT_EQ(window->h(), 453);
-  EXPECT_EQ(window->x_root(), layout.bounds.left + 4);
-  EXPECT_EQ(window->y_root(), layout.bounds.top + 23);
+  EXPECT_DOUBLE_EQ(forms::fltk::Scale(), TestDpi() / 96.0) << "the density comes from Xft.dpi";
+  EXPECT_EQ(window->w(), Scaled(523));
+  EXPECT_EQ(window->h(), Scaled(453));
+  EXPECT_EQ(window->x_root(), Scaled(layout.bounds.left + 4));
+  EXPECT_EQ(window->y_root(), Scaled(layout.bounds.top + 23));
   EXPECT_STREQ(window->label(), "VORELK");
   EXPECT_EQ(window->color(), FlColor(forms::clBtnFace));
 }
 
 TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
   const forms::TFormLayout& layout = Form1Layout();
-  std::map<std::string_view, const forms::TControlLayout*> rows;
-  for (const auto& row : layout.controls) rows[row.name] = &row;
+  const auto boxes = LayoutBoxes();
 
   for (const auto& row : layout.controls) {
     SCOPED_TRACE(std::string(row.name));
     forms::TControl* control = form_->FindControl(row.name);
     const Fl_Widget& widget = WidgetOf(*control);
 
-    // Geometry: the layout is relative to the parent's client area, FLTK to the window.
-    int x = row.bounds.left, y = row.bounds.top;
-    for (auto* p = &row; !p->parent.empty();) {
-      p = rows.at(p->parent);
-      x += p->bounds.left;
-      y += p->bounds.top;
-    }
-    EXPECT_EQ(widget.x(), x);
-    EXPECT_EQ(widget.y(), y);
-    EXPECT_EQ(widget.w(), row.bounds.width);
-    EXPECT_EQ(widget.h(), row.bounds.height);
+    // Geometry: the layout is relative to the parent's client area, FLTK to the
+    // window, and each edge meets the screen's density on its own.
+    const Box& box = boxes.at(row.name);
+    EXPECT_EQ(widget.x(), Scaled(box.left));
+    EXPECT_EQ(widget.y(), Scaled(box.top));
+    EXPECT_EQ(widget.x() + widget.w(), Scaled(box.right));
+    EXPECT_EQ(widget.y() + widget.h(), Scaled(box.bottom));
     const std::string parent_name =
         control->Parent() == form_ ? std::string() : control->Parent()->Name();
     EXPECT_EQ(parent_name, row.parent);
@@ -100,7 +126,7 @@ TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
     if (row.kind == forms::TControlKind::Edit) {
       const auto& field = static_cast<const Fl_Input&>(widget);
       EXPECT_EQ(std::string(field.value()), row.caption);
-      EXPECT_EQ(field.textsize(), -font.height);
+      EXPECT_EQ(field.textsize(), Scaled(-font.height));
       EXPECT_EQ(field.textcolor(), FlColor(font.color));
       EXPECT_EQ(field.textfont(), forms::fltk::kSansFont);
     } else if (row.kind == forms::TControlKind::Panel) {
@@ -109,10 +135,33 @@ TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
     } else {
       ASSERT_NE(widget.label(), nullptr);
       EXPECT_EQ(std::string(widget.label()), row.caption);
-      EXPECT_EQ(widget.labelsize(), -font.height);
+      EXPECT_EQ(widget.labelsize(), Scaled(-font.height));
       EXPECT_EQ(widget.labelcolor(), FlColor(font.color));
       EXPECT_EQ(widget.labelfont(), forms::fltk::kSansFont);
     }
+  }
+}
+
+TEST_F(WindowTest, ScalingKeepsEveryControlInsideItsPanelAndApartFromItsNeighbours) {
+  const Fl_Window* window = Window();
+  std::map<const Fl_Widget*, std::vector<const Fl_Widget*>> siblings;
+  for (const auto& row : Form1Layout().controls) {
+    const Fl_Widget* widget = &WidgetOf(*form_->FindControl(row.name));
+    const Fl_Widget* parent = row.parent.empty() ? nullptr : &WidgetOf(*form_->FindControl(row.parent));
+    SCOPED_TRACE(std::string(row.name));
+    const int left = parent ? parent->x() : 0, top = parent ? parent->y() : 0;
+    const int right = parent ? parent->x() + parent->w() : window->w();
+    const int bottom = parent ? parent->y() + parent->h() : window->h();
+    EXPECT_GE(widget->x(), left);
+    EXPECT_GE(widget->y(), top);
+    EXPECT_LE(widget->x() + widget->w(), right);
+    EXPECT_LE(widget->y() + widget->h(), bottom);
+    for (const Fl_Widget* other : siblings[parent]) {
+      const bool apart = widget->x() + widget->w() <= other->x() || other->x() + other->w() <= widget->x() ||
+                         widget->y() + widget->h() <= other->y() || other->y() + other->h() <= widget->y();
+      EXPECT_TRUE(apart) << "overlaps " << (other->label() ? other->label() : "a panel");
+    }
+    siblings[parent].push_back(widget);
   }
 }
 

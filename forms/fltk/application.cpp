@@ -7,7 +7,11 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <X11/Xresource.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -28,6 +32,16 @@ std::exception_ptr pending_exception;
 
 namespace fltk {
 
+namespace {
+double scale = 1.0;
+}  // namespace
+
+double Scale() { return scale; }
+
+void SetScreenDpi(double dpi) { scale = dpi / 96.0; }
+
+int Scaled(int layout_pixels) { return static_cast<int>(std::lround(layout_pixels * scale)); }
+
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
@@ -38,6 +52,28 @@ void RunHandler(const std::function<void()>& handler) {
 }
 
 }  // namespace fltk
+
+namespace {
+
+// The desktop's font density, as its Xft.dpi resource gives it; 96 when unset or
+// out of any sensible range.
+double ScreenDpi(Display* display) {
+  double dpi = 96.0;
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return dpi;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+    const double read = std::strtod(value.addr, nullptr);
+    if (read >= 48.0 && read <= 960.0) dpi = read;
+  }
+  XrmDestroyDatabase(database);
+  return dpi;
+}
+
+}  // namespace
 
 namespace native {
 
@@ -50,6 +86,7 @@ void Initialize() {
     throw EDisplayUnavailable(std::string("cannot open the display \"") + XDisplayName(nullptr) +
                               "\"; start it on a desktop or set DISPLAY");
   }
+  fltk::SetScreenDpi(ScreenDpi(display));
   fl_open_display(display);
   Fl::set_font(fltk::kSansFont, fltk::kSansFace);
   Fl::background(0xD4, 0xD0, 0xC8);  // button face grey, under every control
@@ -76,7 +113,9 @@ void SetIcon(const TIcon& icon) {
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
-  constexpr int kMargin = 12, kIcon = 32, kButtonW = 75, kButtonH = 25, kTextSize = 13;
+  using fltk::Scaled;
+  const int kMargin = Scaled(12), kIcon = Scaled(32), kButtonW = Scaled(75),
+            kButtonH = Scaled(25), kTextSize = Scaled(13);
   const std::string utf8 = Utf8FromAnsi(text);
 
   // Size the box to its text, as a message box does.
@@ -85,7 +124,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
   fl_measure(utf8.c_str(), text_w, text_h, 0);
   const int icon_w = icon == MessageIcon::kError ? kIcon + kMargin : 0;
   const int content_h = std::max(text_h, icon == MessageIcon::kError ? kIcon : 0);
-  const int w = std::max(kMargin * 2 + icon_w + text_w, kButtonW + 2 * kMargin + 80);
+  const int w = std::max(kMargin * 2 + icon_w + text_w, kButtonW + 2 * kMargin + Scaled(80));
   const int h = kMargin * 3 + content_h + kButtonH;
 
   Fl_Group* saved = Fl_Group::current();
@@ -97,7 +136,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     mark->color(FL_RED);
     mark->labelcolor(FL_WHITE);
     mark->labelfont(FL_HELVETICA_BOLD);
-    mark->labelsize(18);
+    mark->labelsize(Scaled(18));
   }
   auto* message = new Fl_Box(kMargin + icon_w, kMargin, text_w, content_h);
   message->copy_label(utf8.c_str());
@@ -105,6 +144,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
   message->labelsize(kTextSize);
   message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   auto* ok = new Fl_Return_Button((w - kButtonW) / 2, h - kMargin - kButtonH, kButtonW, kButtonH, "OK");
+  ok->labelsize(Scaled(14));
   ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
   dialog.end();
   Fl_Group::current(saved);

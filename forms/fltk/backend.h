@@ -25,6 +25,14 @@ inline constexpr int kFrameCaption = 19;
 inline constexpr int kSansFont = 16;  // FL_FREE_FONT
 inline constexpr const char* kSansFace = " Arial";
 
+// Layout pixels are 96 dpi. They meet the screen's density (the desktop's
+// Xft.dpi, read when the display opens) here and nowhere else.
+double Scale();
+void SetScreenDpi(double dpi);
+// A layout coordinate or font size in screen pixels. Rounding each edge (rather
+// than each width) keeps what lies inside, beside or apart in the layout so.
+int Scaled(int layout_pixels);
+
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.
 void RunHandler(const std::function<void()>& handler);

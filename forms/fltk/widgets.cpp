@@ -41,15 +41,17 @@ class FltkWidget : public Widget {
 
   virtual Fl_Widget& widget() = 0;
 
-  // FLTK places widgets relative to the window; the layout places them relative
-  // to the parent's client area.
+  // FLTK places widgets relative to the window, in screen pixels; the layout
+  // places them relative to the parent's client area, in layout pixels.
   void SetBounds(const TRect& r) override {
-    int x = r.left, y = r.top;
-    for (FltkWidget* p = parent_; p; p = p->parent_) {
-      x += p->ClientLeft();
-      y += p->ClientTop();
+    layout_ = r;
+    int left = r.left, top = r.top;
+    for (FltkWidget* p = parent_; p && p->parent_; p = p->parent_) {
+      left += p->layout_.left;
+      top += p->layout_.top;
     }
-    widget().resize(x, y, r.width, r.height);
+    const int x = fltk::Scaled(left), y = fltk::Scaled(top);
+    widget().resize(x, y, fltk::Scaled(left + r.width) - x, fltk::Scaled(top + r.height) - y);
   }
 
   void SetCaption(const std::string& text) override {
@@ -59,7 +61,7 @@ class FltkWidget : public Widget {
 
   void SetFont(const TFont& font) override {
     widget().labelfont(fltk::kSansFont);
-    widget().labelsize(font.PixelHeight());
+    widget().labelsize(fltk::Scaled(font.PixelHeight()));
     widget().labelcolor(FlColor(font.color));
     widget().redraw();
   }
@@ -70,11 +72,8 @@ class FltkWidget : public Widget {
   }
 
  protected:
-  // Where this widget's client area starts inside its parent's, in window terms.
-  virtual int ClientLeft() { return parent_ ? widget().x() : 0; }
-  virtual int ClientTop() { return parent_ ? widget().y() : 0; }
-
   FltkWidget* parent_;
+  TRect layout_{};
 };
 
 // Widgets are made outside any group and handed to their parent explicitly, so
@@ -136,9 +135,11 @@ class Form : public FltkWidget {
 
   void SetBounds(const TRect& r) override {
     // The layout gives the outer size; FLTK sizes the client area.
-    window_->resize(r.left + fltk::kFrameBorder, r.top + fltk::kFrameCaption + fltk::kFrameBorder,
-                    r.width - 2 * fltk::kFrameBorder,
-                    r.height - fltk::kFrameCaption - 2 * fltk::kFrameBorder);
+    layout_ = r;
+    window_->resize(fltk::Scaled(r.left + fltk::kFrameBorder),
+                    fltk::Scaled(r.top + fltk::kFrameCaption + fltk::kFrameBorder),
+                    fltk::Scaled(r.width - 2 * fltk::kFrameBorder),
+                    fltk::Scaled(r.height - fltk::kFrameCaption - 2 * fltk::kFrameBorder));
     window_->MoveAnchor();
   }
 
@@ -267,7 +268,7 @@ class Edit : public FltkWidget {
 
   void SetFont(const TFont& font) override {
     field_.w->textfont(fltk::kSansFont);
-    field_.w->textsize(font.PixelHeight());
+    field_.w->textsize(fltk::Scaled(font.PixelHeight()));
     field_.w->textcolor(FlColor(font.color));
     field_.w->redraw();
   }
