@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# check.sh -- makes the .deb from a release build and checks it as a user's machine would see it
+#   usage: check.sh BUILD_DIR WITH_XVFB
+set -uo pipefail
+
+build=$1
+with_xvfb=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null 2>&1
+deb=$(ls "$work"/out/vorelk_*.deb 2>/dev/null | head -1)
+if [[ -z "$deb" ]]; then
+  echo "FAIL cpack made no package"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+# What the package holds: the program, its menu entry, icons, manual and papers.
+expected="./usr/bin/vorelk
+./usr/share/applications/vorelk.desktop
+./usr/share/doc/vorelk/changelog.gz
+./usr/share/doc/vorelk/copyright
+./usr/share/icons/hicolor/128x128/apps/vorelk.png
+./usr/share/icons/hicolor/256x256/apps/vorelk.png
+./usr/share/icons/hicolor/32x32/apps/vorelk.png
+./usr/share/icons/hicolor/64x64/apps/vorelk.png
+./usr/share/man/man1/vorelk.1.gz"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+[[ "$files" == "$expected" ]] && pass contents || fail contents "$(diff <(echo "$expected") <(echo "$files"))"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" == *libfltk1.3* && "$depends" == *libx11-6* ]] && pass "depends ($depends)" ||
+  fail depends "'$depends'"
+
+dpkg-deb -x "$deb" "$work/extracted"
+entry="$work/extracted/usr/share/applications/vorelk.desktop"
+if desktop-file-validate "$entry" && grep -qx 'Name=VORELK' "$entry" &&
+   grep -qx 'Comment=générateur de CRC' "$entry" && grep -q '^Categories=Utility;' "$entry"; then
+  pass desktop-entry
+else
+  fail desktop-entry "$(cat "$entry")"
+fi
+
+for size in 32 64 128 256; do
+  geometry=$(identify -format '%wx%h' "$work/extracted/usr/share/icons/hicolor/${size}x${size}/apps/vorelk.png")
+  [[ "$geometry" == "${size}x${size}" ]] || fail "icon $size" "is $geometry"
+done
+pass icons
+
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges')
+if grep -q '^E:' <<<"$report"; then fail lintian "$report"; else pass "lintian${report:+ (warnings: $report)}"; fi
+
+# An install into a scratch root with the build's own install rules.
+DESTDIR="$work/destdir" cmake --install "$build" --prefix /usr >/dev/null
+[[ -x "$work/destdir/usr/bin/vorelk" && -f "$work/destdir/usr/share/applications/vorelk.desktop" ]] &&
+  pass destdir-install || fail destdir-install "files missing"
+
+# dpkg installs and removes it in a root of its own, and the installed program starts.
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_root=(dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null)
+if "${dpkg_root[@]}" -i "$deb" >/dev/null 2>&1 && [[ -x "$root/usr/bin/vorelk" ]]; then
+  pass dpkg-install
+else
+  fail dpkg-install "dpkg -i failed"
+fi
+started=$("$with_xvfb" bash -c '"$1" & pid=$!
+  timeout 10 xdotool search --sync --onlyvisible --name "^VORELK\$" >/dev/null && echo started
+  kill $pid' _ "$root/usr/bin/vorelk")
+[[ "$started" == started ]] && pass installed-program-starts || fail installed-program-starts "no window"
+"${dpkg_root[@]}" -r vorelk >/dev/null 2>&1
+left=$(find "$root" -mindepth 1 -path "$root/var" -prune -o -print)
+[[ -z "$left" ]] && pass dpkg-remove || fail dpkg-remove "left behind: $left"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
