@@ -7,6 +7,8 @@ set(CMAKE_C_COMPILER "${VORELK_MINGW_TARGET}-gcc-posix")
 set(CMAKE_CXX_COMPILER "${VORELK_MINGW_TARGET}-g++-posix")
 set(CMAKE_RC_COMPILER "${VORELK_MINGW_TARGET}-windres")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A release program carries no symbols: nothing on Windows reads them.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 set(CMAKE_FIND_ROOT_PATH "/usr/${VORELK_MINGW_TARGET}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
