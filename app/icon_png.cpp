@@ -17,9 +17,7 @@ bool WritePng(const std::string& path, int factor) {
   std::vector<png_byte> rgb(static_cast<std::size_t>(size) * size * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const char digit = kVorelkIcon.rows[y / factor][x / factor];
-      const int index = std::stoi(std::string(1, digit), nullptr, 16);
-      const forms::TColor c = kVorelkIcon.palette[index];
+      const forms::TColor c = kVorelkIcon.Pixel(x / factor, y / factor);
       png_byte* pixel = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
       pixel[0] = c.red;
       pixel[1] = c.green;

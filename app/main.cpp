@@ -1,6 +1,6 @@
 /* main.cpp -- vorelk: open the CRC calculator's window and run until it is closed */
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 #include "app/icon.h"
 #include "forms/application.h"
@@ -17,7 +17,7 @@ int main() {
   } catch (const forms::EDisplayUnavailable& e) {
     // Nothing can be shown without a display, and a program that never started
     // must not report success.
-    std::cerr << "vorelk: " << e.Message() << '\n';
+    std::fprintf(stderr, "vorelk: %s\n", e.Message().c_str());
     return 1;
   } catch (...) {
     Application->ShowException(std::current_exception());

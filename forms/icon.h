@@ -15,6 +15,13 @@ struct TIcon {
   static constexpr int kSize = 32;
   std::array<TColor, 16> palette;
   std::array<std::string_view, kSize> rows;
+
+  // The colour at column x, row y; a digit that is not hexadecimal reads as 0.
+  TColor Pixel(int x, int y) const {
+    const char d = rows[y][x];
+    const int index = d >= '0' && d <= '9' ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10 : 0;
+    return palette[index];
+  }
 };
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -80,7 +81,10 @@ namespace native {
 void Initialize() {
   if (fl_display) return;
   // FLTK would print its own complaint and exit from deep inside; open the
-  // display here so the caller can say what went wrong and how to end.
+  // display here so the caller can say what went wrong and how to end. The
+  // desktop's character type comes first, as FLTK sets it, so that its input
+  // method composes every character the user's locale offers.
+  std::setlocale(LC_CTYPE, "");
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     throw EDisplayUnavailable(std::string("cannot open the display \"") + XDisplayName(nullptr) +
@@ -101,10 +105,9 @@ void Run(Widget& main_form) {
 void SetIcon(const TIcon& icon) {
   static std::vector<unsigned char> pixels;
   pixels.clear();
-  for (std::string_view row : icon.rows) {
-    for (char digit : row) {
-      const auto index = static_cast<std::size_t>(std::stoi(std::string(1, digit), nullptr, 16));
-      const TColor c = icon.palette.at(index);
+  for (int y = 0; y < TIcon::kSize; ++y) {
+    for (int x = 0; x < TIcon::kSize; ++x) {
+      const TColor c = icon.Pixel(x, y);
       pixels.insert(pixels.end(), {c.red, c.green, c.blue});
     }
   }
