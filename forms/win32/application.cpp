@@ -23,6 +23,7 @@ struct State {
   std::vector<HWND> forms;
   HICON big_icon = nullptr;
   HICON small_icon = nullptr;
+  int dpi = 0;  // the screen's, once read
 };
 
 State& Shared() {
@@ -30,25 +31,21 @@ State& Shared() {
   return *state;
 }
 
-int HexDigit(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return -1;
-}
+// The digits TIcon::Pixel reads; it would take any other character for 0.
+bool IsIconDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 void CheckIcon(const TIcon& icon) {
   for (std::size_t y = 0; y < icon.rows.size(); ++y) {
     const std::string_view row = icon.rows[y];
-    if (row.size() != TIcon::kSize ||
-        std::any_of(row.begin(), row.end(), [](char c) { return HexDigit(c) < 0; })) {
+    if (row.size() != TIcon::kSize || !std::all_of(row.begin(), row.end(), IsIconDigit)) {
       throw Exception("icon row " + std::to_string(y) + " is not " +
                       std::to_string(TIcon::kSize) + " hexadecimal digits");
     }
   }
 }
 
-// An opaque `size` x `size` icon, every (kSize / size)th pixel of `icon`.
+// An opaque `size` x `size` icon: `icon` with each pixel repeated or skipped,
+// so that its squares stay sharp at the system's icon size for the density.
 HICON MakeIcon(const TIcon& icon, int size) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -62,19 +59,17 @@ HICON MakeIcon(const TIcon& icon, int size) {
   const HBITMAP color = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (!color) throw Exception("cannot create the icon's bitmap");
-  const int step = TIcon::kSize / size;
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const char digit = icon.rows[static_cast<std::size_t>(y * step)][static_cast<std::size_t>(x * step)];
-      const TColor c = icon.palette[static_cast<std::size_t>(HexDigit(digit))];
+      const TColor c = icon.Pixel(x * TIcon::kSize / size, y * TIcon::kSize / size);
       pixels[y * size + x] = 0xFF000000u | (std::uint32_t{c.red} << 16) |
                              (std::uint32_t{c.green} << 8) | c.blue;
     }
   }
   GdiFlush();
-  // An all-clear AND mask: every pixel shows.
-  const std::vector<BYTE> mask_bits(static_cast<std::size_t>(size * size / 8), 0);
+  // An all-clear AND mask: every pixel shows. Its rows are padded to 16 bits.
+  const std::vector<BYTE> mask_bits(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0);
   const HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
   ICONINFO parts{TRUE, 0, 0, mask, color};
   const HICON handle = CreateIconIndirect(&parts);
@@ -98,6 +93,19 @@ void KeepException(std::exception_ptr error) noexcept {
   if (!state.pending) state.pending = std::move(error);
   PostQuitMessage(0);
 }
+
+int ScreenDpi() {
+  State& state = Shared();
+  if (!state.dpi) {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    state.dpi = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+  }
+  return state.dpi;
+}
+
+int Scaled(int layout_pixels) { return MulDiv(layout_pixels, ScreenDpi(), USER_DEFAULT_SCREEN_DPI); }
 
 HICON BigIcon() { return Shared().big_icon; }
 HICON SmallIcon() { return Shared().small_icon; }
@@ -127,6 +135,11 @@ namespace forms::native {
 
 void Initialize() {
   // Windows is always there to show a window on: no EDisplayUnavailable here.
+  // The backend scales the layout itself, so Windows is told not to stretch the
+  // windows as bitmaps, before the density is read (an unaware process reads 96).
+  SetProcessDPIAware();
+  win32::Shared().dpi = 0;
+  win32::ScreenDpi();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 }
@@ -150,8 +163,8 @@ void Run(Widget& main_form) {
 void SetIcon(const TIcon& icon) {
   win32::CheckIcon(icon);
   win32::State& state = win32::Shared();
-  state.big_icon = win32::MakeIcon(icon, TIcon::kSize);
-  state.small_icon = win32::MakeIcon(icon, 16);
+  state.big_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXICON));
+  state.small_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXSMICON));
   for (HWND form : state.forms) {
     win32::GiveIcons(form);
     SetClassLongPtrW(form, GCLP_HICON, reinterpret_cast<LONG_PTR>(state.big_icon));

@@ -29,10 +29,12 @@ COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
 // drawing with it.
 HFONT FontFor(const TFont& font) {
   static auto* fonts = new std::map<std::pair<std::string, int>, HFONT>;
-  auto key = std::make_pair(std::string(font.name), font.height);
+  // The layout's height keeps its sign (negative: the character height) at the
+  // screen's density.
+  auto key = std::make_pair(std::string(font.name), Scaled(font.height));
   if (auto found = fonts->find(key); found != fonts->end()) return found->second;
   const HFONT handle =
-      CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+      CreateFontW(key.second, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                   DEFAULT_PITCH | FF_SWISS, WideFromAnsi(key.first).c_str());
   if (!handle) throw Exception("cannot create the font " + key.first);
@@ -113,8 +115,8 @@ class Window : public native::Widget {
   // --- native::Widget ---
 
   void SetBounds(const TRect& rect) override {
-    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.width, rect.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    layout_ = rect;
+    Place();
   }
 
   void SetCaption(const std::string& text) override {
@@ -262,6 +264,41 @@ class Window : public native::Widget {
   }
 
  private:
+  // Puts the window where its layout rectangle falls at the screen's density.
+  void Place() {
+    if (kind_ == Kind::Form) {
+      PlaceForm();
+      return;
+    }
+    // Each edge is scaled in the form's client coordinates, where the layout puts
+    // every control; a panel's client area starts at its window's corner.
+    int origin_x = 0, origin_y = 0;
+    for (const Window* p = parent_; p && p->kind_ != Kind::Form; p = p->parent_) {
+      origin_x += p->layout_.left;
+      origin_y += p->layout_.top;
+    }
+    const int left = origin_x + layout_.left, top = origin_y + layout_.top;
+    const int x = Scaled(left), y = Scaled(top);
+    SetWindowPos(hwnd_, nullptr, x - Scaled(origin_x), y - Scaled(origin_y),
+                 Scaled(left + layout_.width) - x, Scaled(top + layout_.height) - y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // A panel's children round where they lie in the form, so they move with it.
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (Window* window = FromHandle(child)) window->Place();
+    }
+  }
+
+  // The layout gives the outer rectangle as the classic frame drew it; the client
+  // area inside it is scaled, and the system's frame at this density goes round it.
+  void PlaceForm() {
+    RECT outer{0, 0, Scaled(layout_.width - 2 * kFrameBorder),
+               Scaled(layout_.height - kFrameCaption - 2 * kFrameBorder)};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, Scaled(layout_.left), Scaled(layout_.top), outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   bool Focusable() const {
     return kind_ == Kind::RadioButton || kind_ == Kind::Edit || kind_ == Kind::Button;
   }
@@ -349,6 +386,7 @@ class Window : public native::Widget {
   Window* parent_;
   std::function<void()> on_click_;
   HWND hwnd_ = nullptr;
+  TRect layout_{};             // in layout pixels, relative to the parent's client area
   HFONT font_ = nullptr;
   COLORREF text_color_ = RGB(0, 0, 0);
   std::optional<COLORREF> color_;

@@ -1,9 +1,13 @@
-/* win32_test.cpp -- the Win32 backend in-process: texts, the main window's controls, keys, boxes, icon */
+/* win32_test.cpp -- the Win32 backend in-process: texts, density, the main window's controls, keys, boxes, icon */
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/controls.h"
@@ -66,7 +70,61 @@ TEST(Text, RefusesWhatHasNoWindows1252Code) {
   }
 }
 
+// --- The screen's density ------------------------------------------------------
+
+// The density the test's Wine prefix is set to (VORELK_TEST_DPI), 96 when none.
+int TestDpi() {
+  const char* dpi = std::getenv("VORELK_TEST_DPI");
+  return dpi ? std::atoi(dpi) : 96;
+}
+
+// A layout length at that density, to the nearest pixel.
+int Scaled(int layout_pixels) {
+  return static_cast<int>(std::lround(layout_pixels * TestDpi() / 96.0));
+}
+
+TEST(Density, TheProcessIsDpiAwareAndReadsTheSystemDensity) {
+  forms::native::Initialize();
+  EXPECT_TRUE(IsProcessDPIAware());
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), TestDpi()) << "the prefix's LogPixels is not in force";
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(forms::win32::ScreenDpi(), TestDpi());
+}
+
+TEST(Density, TheProgramsManifestDeclaresItDpiAware) {
+  // As Windows reads it from the manifest the program started with.
+  wchar_t value[16] = {};
+  SIZE_T written = 0;
+  ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+                                   L"dpiAware", value, 16, &written))
+      << "error " << GetLastError();
+  EXPECT_STREQ(value, L"true");
+}
+
 // --- The main window ----------------------------------------------------------
+
+// A control's rectangle in the form's client area, in layout pixels.
+std::map<std::string_view, RECT> LayoutRects() {
+  std::map<std::string_view, RECT> rects;
+  for (const auto& row : Form1Layout().controls) {
+    LONG x = row.bounds.left, y = row.bounds.top;
+    if (!row.parent.empty()) {
+      x += rects.at(row.parent).left;
+      y += rects.at(row.parent).top;
+    }
+    rects[row.name] = {x, y, x + row.bounds.width, y + row.bounds.height};
+  }
+  return rects;
+}
+
+// Where `hwnd` lies in the client area of `form`, in screen pixels.
+RECT RectIn(HWND form, HWND hwnd) {
+  RECT rect;
+  GetWindowRect(hwnd, &rect);
+  MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
 
 std::wstring TextOf(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -115,23 +173,69 @@ class Form1Test : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
-TEST_F(Form1Test, WindowsSitWhereTheLayoutPutsThem) {
+TEST_F(Form1Test, WindowsSitWhereTheLayoutPutsThemAtTheScreensDensity) {
   RECT outer;
   GetWindowRect(Form(), &outer);
-  EXPECT_EQ(outer.left, 219);
-  EXPECT_EQ(outer.top, 158);
-  EXPECT_EQ(outer.right - outer.left, 531);
-  EXPECT_EQ(outer.bottom - outer.top, 480);
+  EXPECT_EQ(outer.left, Scaled(219));
+  EXPECT_EQ(outer.top, Scaled(158));
+  // The layout's outer 531 x 480 less the classic frame: 4 pixels all round and a
+  // 19-pixel title bar.
+  RECT client;
+  GetClientRect(Form(), &client);
+  EXPECT_EQ(client.right, Scaled(523));
+  EXPECT_EQ(client.bottom, Scaled(453));
+  if (TestDpi() == 96) {
+    // Wine draws that classic frame at 96 dpi: the outer size is the layout's own.
+    EXPECT_EQ(outer.right - outer.left, 531);
+    EXPECT_EQ(outer.bottom - outer.top, 480);
+  }
+  // Each edge of each control, in the form's client area.
+  const auto rects = LayoutRects();
   for (const auto& row : Form1Layout().controls) {
     SCOPED_TRACE(row.name);
-    const HWND hwnd = Handle(row.name);
-    RECT rect;
-    GetWindowRect(hwnd, &rect);
-    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, row.bounds.left);
-    EXPECT_EQ(rect.top, row.bounds.top);
-    EXPECT_EQ(rect.right - rect.left, row.bounds.width);
-    EXPECT_EQ(rect.bottom - rect.top, row.bounds.height);
+    const RECT layout = rects.at(row.name);
+    const RECT rect = RectIn(Form(), Handle(row.name));
+    EXPECT_EQ(rect.left, Scaled(layout.left));
+    EXPECT_EQ(rect.top, Scaled(layout.top));
+    EXPECT_EQ(rect.right, Scaled(layout.right));
+    EXPECT_EQ(rect.bottom, Scaled(layout.bottom));
+    EXPECT_EQ(GetParent(Handle(row.name)), row.parent.empty() ? Form() : Handle(row.parent));
+  }
+}
+
+TEST_F(Form1Test, AMovedPanelTakesItsControlsToTheirScaledEdges) {
+  // An odd step: at 120 or 144 dpi the children's edges round differently there.
+  form_->Panel1->SetBounds({9, 137, 497, 225});
+  for (const auto* option : {form_->sequence1, form_->sequence6}) {
+    SCOPED_TRACE(option->Name());
+    const RECT rect = RectIn(Form(), HandleOf(*option));
+    EXPECT_EQ(rect.left, Scaled(9 + option->Left()));
+    EXPECT_EQ(rect.top, Scaled(137 + option->Top()));
+    EXPECT_EQ(rect.right, Scaled(9 + option->Left() + option->Width()));
+    EXPECT_EQ(rect.bottom, Scaled(137 + option->Top() + option->Height()));
+  }
+}
+
+TEST_F(Form1Test, ScalingKeepsEveryControlInsideItsPanelAndApartFromItsNeighbours) {
+  std::map<HWND, std::vector<std::string_view>> siblings;
+  for (const auto& row : Form1Layout().controls) {
+    SCOPED_TRACE(row.name);
+    const HWND parent = row.parent.empty() ? Form() : Handle(row.parent);
+    RECT within;
+    GetClientRect(parent, &within);
+    MapWindowPoints(parent, Form(), reinterpret_cast<POINT*>(&within), 2);
+    const RECT rect = RectIn(Form(), Handle(row.name));
+    EXPECT_GE(rect.left, within.left);
+    EXPECT_GE(rect.top, within.top);
+    EXPECT_LE(rect.right, within.right);
+    EXPECT_LE(rect.bottom, within.bottom);
+    for (std::string_view other_name : siblings[parent]) {
+      const RECT other = RectIn(Form(), Handle(other_name));
+      const bool apart = rect.right <= other.left || other.right <= rect.left ||
+                         rect.bottom <= other.top || other.bottom <= rect.top;
+      EXPECT_TRUE(apart) << "overlaps " << other_name;
+    }
+    siblings[parent].push_back(row.name);
   }
 }
 
@@ -144,7 +248,7 @@ TEST_F(Form1Test, CaptionsArriveAsWideText) {
   EXPECT_EQ(form_->Edit2->Text(), "");
 }
 
-TEST_F(Form1Test, EveryControlDrawsInItsLayoutFont) {
+TEST_F(Form1Test, EveryControlDrawsInItsLayoutFontAtTheScreensDensity) {
   for (const auto& row : Form1Layout().controls) {
     SCOPED_TRACE(row.name);
     const forms::TFont& font = form_->FindControl(row.name)->Font();
@@ -152,7 +256,8 @@ TEST_F(Form1Test, EveryControlDrawsInItsLayoutFont) {
     ASSERT_NE(handle, nullptr);
     LOGFONTW logical{};
     ASSERT_NE(GetObjectW(handle, sizeof logical, &logical), 0);
-    EXPECT_EQ(logical.lfHeight, font.height);
+    // Negative: the character height, as in the layout.
+    EXPECT_EQ(logical.lfHeight, Scaled(font.height));
     EXPECT_EQ(logical.lfWeight, FW_NORMAL);
     EXPECT_STREQ(logical.lfFaceName, L"MS Sans Serif");
   }
@@ -494,28 +599,37 @@ TEST(Icon, EveryFormShowsThePaletteImage) {
   }
   forms::native::SetIcon(icon);
   const TForm1 after(nullptr);
+  // Each icon comes at the size the system shows it at this density (32 and 16
+  // at 96 dpi), the image repeated or thinned out to fill it.
   for (HWND form : {HandleOf(before), HandleOf(after)}) {
-    const auto big = reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, ICON_BIG, 0));
-    ASSERT_NE(big, nullptr);
-    EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_SMALL, 0), 0);
     EXPECT_NE(GetClassLongPtrW(form, GCLP_HICON), 0);
-    int size = 0;
-    const auto pixels = IconPixels(big, &size);
-    ASSERT_EQ(size, 32);
-    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * size + x)] & 0xFFFFFF; };
-    EXPECT_EQ(at(0, 0), 0x000000u);
-    EXPECT_EQ(at(8, 8), 0xFF0000u);
-    EXPECT_EQ(at(24, 8), 0x008000u);
-    EXPECT_EQ(at(8, 24), 0x0000FFu);
-    EXPECT_EQ(at(24, 24), 0x123456u);
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+      SCOPED_TRACE(which == ICON_BIG ? "big" : "small");
+      const auto handle = reinterpret_cast<HICON>(SendMessageW(form, WM_GETICON, which, 0));
+      ASSERT_NE(handle, nullptr);
+      int size = 0;
+      const auto pixels = IconPixels(handle, &size);
+      ASSERT_EQ(size, GetSystemMetrics(metric));
+      const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * size + x)] & 0xFFFFFF; };
+      const int quarter = size / 4, three_quarters = size * 3 / 4;
+      EXPECT_EQ(at(0, 0), 0x000000u);
+      EXPECT_EQ(at(quarter, quarter), 0xFF0000u);
+      EXPECT_EQ(at(three_quarters, quarter), 0x008000u);
+      EXPECT_EQ(at(quarter, three_quarters), 0x0000FFu);
+      EXPECT_EQ(at(three_quarters, three_quarters), 0x123456u);
+    }
   }
 
+  // Rows of another length, and digits that Pixel() would read as 0.
   icon.rows[5] = "0123";
   EXPECT_THROW(forms::native::SetIcon(icon), forms::Exception);
-  rows[6][3] = 'g';
   icon.rows[5] = rows[5];
-  icon.rows[6] = rows[6];
-  EXPECT_THROW(forms::native::SetIcon(icon), forms::Exception);
+  for (char foreign : {'g', 'a', ' '}) {
+    std::string row = rows[6];
+    row[3] = foreign;
+    icon.rows[6] = row;
+    EXPECT_THROW(forms::native::SetIcon(icon), forms::Exception) << foreign;
+  }
 }
 
 }  // namespace
