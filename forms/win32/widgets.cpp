@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "forms/controls.h"
@@ -24,6 +25,16 @@ constexpr LPARAM kNoLengthLimit = 0x7FFFFFFE;
 
 COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
 
+// The face a layout font is drawn in. MS Sans Serif comes as bitmaps made for
+// 96 dpi only; at any other density its outline twin, made to the same widths,
+// draws it, where a bitmap face would stay at the nearest size it has.
+std::wstring FaceFor(std::string_view layout_face) {
+  if (layout_face == "MS Sans Serif" && ScreenDpi() != USER_DEFAULT_SCREEN_DPI) {
+    return L"Microsoft Sans Serif";
+  }
+  return WideFromAnsi(layout_face);
+}
+
 // GDI objects are shared by every window that asks for the same one and live as
 // long as the process: there are few, and none goes away under a window still
 // drawing with it.
@@ -36,7 +47,7 @@ HFONT FontFor(const TFont& font) {
   const HFONT handle =
       CreateFontW(key.second, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_SWISS, WideFromAnsi(key.first).c_str());
+                  DEFAULT_PITCH | FF_SWISS, FaceFor(key.first).c_str());
   if (!handle) throw Exception("cannot create the font " + key.first);
   fonts->emplace(key, handle);
   return handle;

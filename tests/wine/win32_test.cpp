@@ -249,6 +249,7 @@ TEST_F(Form1Test, CaptionsArriveAsWideText) {
 }
 
 TEST_F(Form1Test, EveryControlDrawsInItsLayoutFontAtTheScreensDensity) {
+  const HDC dc = CreateCompatibleDC(nullptr);
   for (const auto& row : Form1Layout().controls) {
     SCOPED_TRACE(row.name);
     const forms::TFont& font = form_->FindControl(row.name)->Font();
@@ -259,8 +260,21 @@ TEST_F(Form1Test, EveryControlDrawsInItsLayoutFontAtTheScreensDensity) {
     // Negative: the character height, as in the layout.
     EXPECT_EQ(logical.lfHeight, Scaled(font.height));
     EXPECT_EQ(logical.lfWeight, FW_NORMAL);
-    EXPECT_STREQ(logical.lfFaceName, L"MS Sans Serif");
+    if (TestDpi() == 96) {
+      EXPECT_STREQ(logical.lfFaceName, L"MS Sans Serif");
+      continue;
+    }
+    // Denser: the outline twin, which draws characters of just that height where
+    // the bitmap face would keep to the sizes it comes in.
+    EXPECT_STREQ(logical.lfFaceName, L"Microsoft Sans Serif");
+    const HGDIOBJ old = SelectObject(dc, handle);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) << "a bitmap face";
+    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, Scaled(font.PixelHeight()), 1);
   }
+  DeleteDC(dc);
 }
 
 // The colours a container gives its child for drawing, as the child would ask.
