@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # blackbox.sh -- drives the Windows vorelk.exe under Wine as a person would: clicks, keys, the clipboard
 #   usage (DISPLAY, WINEPREFIX set; Wine's X11 driver unmanaged):
-#     blackbox.sh WINE VORELK_EXE CASES_TSV [SCREENSHOT_PNG]
+#     blackbox.sh WINE VORELK_EXE CASES_TSV
 # Prints one line a check and closes with "N passed, N failed"; exits non-zero on a failure.
 set -uo pipefail
 
 wine=$1
 exe=$2
 cases=$3
-screenshot=${4:-}
 passed=0
 failed=0
 
@@ -185,18 +184,6 @@ if [[ ${#times[@]} == 5 ]]; then
   pass "launch to window: median ${median} ms of ${times[*]}"
 else
   fail launch "a window showed in ${#times[@]} of 5 starts"
-fi
-
-# --- A screenshot, when asked: the window after "calcul" -------------------------
-if [[ -n "$screenshot" ]]; then
-  start
-  click "${button1[@]}"
-  xdotool mousemove 1000 700
-  sleep 0.3
-  mkdir -p "$(dirname "$screenshot")"
-  import -window "$window" "$screenshot"
-  close_checked screenshot
-  echo "screenshot: $screenshot"
 fi
 
 echo "$passed passed, $failed failed"
