@@ -22,3 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(VORELK_WINE wine CACHE STRING "Wine loader that runs the cross-built test programs")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${VORELK_WINE}")
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# A Windows program's folder holds the program itself, beside its papers: no
+# bin/ below it, in an install as in the zip. Set here, before the install rules
+# are read (a normal variable, so it also holds over an existing cache).
+set(CMAKE_INSTALL_BINDIR .)
