@@ -136,7 +136,8 @@ namespace forms::native {
 void Initialize() {
   // Windows is always there to show a window on: no EDisplayUnavailable here.
   // The backend scales the layout itself, so Windows is told not to stretch the
-  // windows as bitmaps, before the density is read (an unaware process reads 96).
+  // windows as bitmaps, before the density is read (an unaware process may be
+  // told 96 whatever the screen).
   SetProcessDPIAware();
   win32::Shared().dpi = 0;
   win32::ScreenDpi();
