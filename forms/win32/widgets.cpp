@@ -69,21 +69,20 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-// Whether the text a paste would insert has a Windows-1252 code for every
-// character. A clipboard that cannot be read is left to EDIT, which then
-// pastes nothing either.
-bool ClipboardTextIsAnsi(HWND owner) {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return true;
-  bool ansi = true;
+// The text a paste would insert, or nothing when the clipboard holds no text
+// or cannot be read.
+std::optional<std::wstring> ClipboardText(HWND owner) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return std::nullopt;
+  std::optional<std::wstring> text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
       const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
-      ansi = HasAnsiCode(std::wstring_view(text, std::find(text, text + capacity, L'\0') - text));
+      text.emplace(chars, std::find(chars, chars + capacity, L'\0'));
       GlobalUnlock(data);
     }
   }
   CloseClipboard();
-  return ansi;
+  return text;
 }
 
 class Window;
@@ -259,12 +258,18 @@ class Window : public native::Widget {
         }
         break;
       }
-      case WM_PASTE:
-        if (!ClipboardTextIsAnsi(hwnd_)) {
+      case WM_PASTE: {
+        const std::optional<std::wstring> text = ClipboardText(hwnd_);
+        if (!text) break;
+        if (!HasAnsiCode(*text)) {
           MessageBeep(MB_OK);
           return 0;
         }
-        break;
+        // A single-line EDIT would paste only the first line of the text; the
+        // field takes all of it, as typed texts are never cut either.
+        CallWindowProcW(edit_proc, hwnd_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text->c_str()));
+        return 0;
+      }
       case WM_SETTEXT:
         if (lparam && !HasAnsiCode(reinterpret_cast<const wchar_t*>(lparam))) return FALSE;
         break;

@@ -452,6 +452,7 @@ TEST_F(Form1Test, APasteWithAForeignCharacterIsRefusedWhole) {
       {L"1010", "1010"},
       {L"\u4e2d\u4e2d\u4e2d\u4e2d", "10010001"},
       {L"1010\u4e2d", "10010001"},
+      {L"1001\r\n0001", "1001\r\n0001"},  // kept whole, not cut at the line's end
   };
   const HWND edit = Handle("Edit1");
   for (const auto& c : cases) {
