@@ -6,19 +6,7 @@ set -uo pipefail
 vorelk=$1
 close_window=$2
 here=$(dirname "$0")
-passed=0
-failed=0
-
-# Client-area points of the layout, relative to the window: option k's circle,
-# the two fields and the button.
-option_x=$((8 + 16 + 8))
-option_y=(0 $((136 + 40 + 8)) $((136 + 72 + 8)) $((136 + 104 + 8)) $((136 + 136 + 8)) $((136 + 168 + 8)) $((136 + 200 + 8)))
-edit1=($((32 + 8 + 200)) $((56 + 44 + 10)))
-edit2=($((32 + 24 + 160)) $((376 + 36 + 10)))
-button1=($((32 + 366 + 37)) $((376 + 24 + 12)))
-
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+source "$here/common.sh"
 
 start() {
   "$vorelk" & pid=$!
@@ -27,8 +15,11 @@ start() {
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
 
-# The text of the field at (x, y), read back through the clipboard.
+# The text of the field at (x, y), read back through the clipboard; a marker
+# goes there first so that a field with nothing to copy cannot pass for one
+# holding the previous clipboard.
 field_text() {
+  printf '(nothing copied)' | xclip -i -selection clipboard
   click "$1" "$2"
   xdotool key ctrl+a ctrl+c
   sleep 0.1
@@ -48,21 +39,6 @@ put_input() {
   sleep 0.1
 }
 
-# Waits for vorelk to end and sets `status` to its exit status ("running" if it
-# does not end within five seconds).
-wait_exit() {
-  status=running
-  for _ in $(seq 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$pid"
-}
-
 while IFS=$'\t' read -r name option input expect; do
   [[ "$name" == name ]] && continue
   start
@@ -75,13 +51,13 @@ while IFS=$'\t' read -r name option input expect; do
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^VORELK$' | grep -v "^$window\$" | head -1)
       if [[ -z "$box" ]]; then fail "$name" "no message box"; kill "$pid"; continue; fi
       xdotool mousemove --window "$box" 5 5 key Return
-      wait_exit
+      wait_exit 5
       [[ "$status" == 0 ]] && pass "$name" || fail "$name" "exit status $status after the refusal"
       ;;
     FOREIGN)
       kept=$(field_text "${edit1[@]}")
       result=$(field_text "${edit2[@]}")
-      if [[ "$kept" == 10010001 && "$result" == "1001 0011 1001 1000 " ]]; then
+      if [[ "$kept" == 10010001 && "$result" == "$start_result" ]]; then
         pass "$name"
       else
         fail "$name" "field holds '$kept', result '$result'"
@@ -124,7 +100,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
   fail close "Escape closed the window"
 else
   "$close_window" "$window"
-  wait_exit
+  wait_exit 5
   [[ "$status" == 0 ]] && pass close || fail close "exit status $status"
 fi
 
@@ -136,5 +112,4 @@ else
   fail no-display "status $status, said '$message'"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+summary

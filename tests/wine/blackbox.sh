@@ -8,8 +8,7 @@ set -uo pipefail
 wine=$1
 exe=$2
 cases=$3
-passed=0
-failed=0
+source "$(dirname "$0")/../blackbox/common.sh"
 
 # --- Where things are --------------------------------------------------------
 # With an unmanaged window the X window is the whole outer window, frame
@@ -18,17 +17,6 @@ failed=0
 # check below stops the run if this ever stops holding.
 frame_x=4
 frame_y=23
-# Client-area points of the layout: option k's circle, the fields, the button.
-option_x=$((8 + 16 + 8))
-option_y=(0 $((136 + 40 + 8)) $((136 + 72 + 8)) $((136 + 104 + 8)) $((136 + 136 + 8)) $((136 + 168 + 8)) $((136 + 200 + 8)))
-edit1=($((32 + 8 + 200)) $((56 + 44 + 10)))
-edit2=($((32 + 24 + 160)) $((376 + 36 + 10)))
-button1=($((32 + 366 + 37)) $((376 + 24 + 12)))
-start_result="1001 0011 1001 1000 "
-
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
-
 # Starts vorelk; sets `pid`, `window` (empty when none shows) and `launch_ms`.
 start() {
   local began
@@ -47,26 +35,10 @@ start() {
   sleep 0.3
 }
 
-# Waits for vorelk to end; sets `status` to its exit status, or "running"
-# (and ends it) when it is still there after ten seconds.
-wait_exit() {
-  status=running
-  for _ in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      return
-    fi
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
-
 # Closes the window as its user would (Alt+F4) and checks the exit status.
 close_checked() {
   xdotool mousemove --window "$window" 200 10 key alt+F4
-  wait_exit
+  wait_exit 10
   [[ "$status" == 0 ]] || fail "$1" "exit status $status after closing the window"
 }
 
@@ -149,7 +121,7 @@ while IFS=$'\t' read -r -u 3 name option input expect; do
       if [[ -z "$box" ]]; then fail "$name" "no message box"; kill "$pid"; wait "$pid"; continue; fi
       sleep 0.3
       xdotool mousemove --window "$box" 20 20 key Return
-      wait_exit
+      wait_exit 10
       [[ "$status" == 0 ]] && pass "$name" || fail "$name" "exit status $status after the refusal"
       continue
       ;;
@@ -186,5 +158,4 @@ else
   fail launch "a window showed in ${#times[@]} of 5 starts"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+summary

@@ -1,0 +1,37 @@
+# common.sh -- what the drivers of the real window share: where things are, tallies, waiting
+# for the program to end. Sourced; the driver sets `pid` when it starts the program.
+
+# Client-area points of the layout: option k's circle, the two fields, the button.
+option_x=$((8 + 16 + 8))
+option_y=(0 $((136 + 40 + 8)) $((136 + 72 + 8)) $((136 + 104 + 8)) $((136 + 136 + 8)) $((136 + 168 + 8)) $((136 + 200 + 8)))
+edit1=($((32 + 8 + 200)) $((56 + 44 + 10)))
+edit2=($((32 + 24 + 160)) $((376 + 36 + 10)))
+button1=($((32 + 366 + 37)) $((376 + 24 + 12)))
+start_result="1001 0011 1001 1000 "
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+
+# Waits up to $1 seconds for the program to end; sets `status` to its exit
+# status, or to "running" (and ends it) when it is still there.
+wait_exit() {
+  status=running
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+# The closing line the test runners read.
+summary() {
+  echo "$passed passed, $failed failed"
+  [[ $failed == 0 ]]
+}
