@@ -16,6 +16,7 @@
 #include "forms/fltk/backend.h"
 #include "forms/text.h"
 #include "tests/gui_driver.h"
+#include "tests/layout_boxes.h"
 #include "window/form1.h"
 
 namespace {
@@ -34,23 +35,6 @@ int Scaled(int layout_pixels) {
   return static_cast<int>(std::lround(layout_pixels * TestDpi() / 96.0));
 }
 
-// A control's rectangle relative to the window, in layout pixels.
-struct Box {
-  int left, top, right, bottom;
-};
-
-std::map<std::string_view, Box> LayoutBoxes() {
-  std::map<std::string_view, Box> boxes;
-  for (const auto& row : Form1Layout().controls) {
-    int x = row.bounds.left, y = row.bounds.top;
-    if (!row.parent.empty()) {
-      x += boxes.at(row.parent).left;
-      y += boxes.at(row.parent).top;
-    }
-    boxes[row.name] = {x, y, x + row.bounds.width, y + row.bounds.height};
-  }
-  return boxes;
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -112,7 +96,7 @@ TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
 
     // Geometry: the layout is relative to the parent's client area, FLTK to the
     // window, and each edge meets the screen's density on its own.
-    const Box& box = boxes.at(row.name);
+    const LayoutBox& box = boxes.at(row.name);
     EXPECT_EQ(widget.x(), Scaled(box.left));
     EXPECT_EQ(widget.y(), Scaled(box.top));
     EXPECT_EQ(widget.x() + widget.w(), Scaled(box.right));

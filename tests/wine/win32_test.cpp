@@ -15,6 +15,7 @@
 #include "forms/native.h"
 #include "forms/text.h"
 #include "forms/win32/backend.h"
+#include "tests/layout_boxes.h"
 #include "window/form1.h"
 
 namespace {
@@ -104,19 +105,6 @@ TEST(Density, TheProgramsManifestDeclaresItDpiAware) {
 
 // --- The main window ----------------------------------------------------------
 
-// A control's rectangle in the form's client area, in layout pixels.
-std::map<std::string_view, RECT> LayoutRects() {
-  std::map<std::string_view, RECT> rects;
-  for (const auto& row : Form1Layout().controls) {
-    LONG x = row.bounds.left, y = row.bounds.top;
-    if (!row.parent.empty()) {
-      x += rects.at(row.parent).left;
-      y += rects.at(row.parent).top;
-    }
-    rects[row.name] = {x, y, x + row.bounds.width, y + row.bounds.height};
-  }
-  return rects;
-}
 
 // Where `hwnd` lies in the client area of `form`, in screen pixels.
 RECT RectIn(HWND form, HWND hwnd) {
@@ -190,10 +178,10 @@ TEST_F(Form1Test, WindowsSitWhereTheLayoutPutsThemAtTheScreensDensity) {
     EXPECT_EQ(outer.bottom - outer.top, 480);
   }
   // Each edge of each control, in the form's client area.
-  const auto rects = LayoutRects();
+  const auto rects = LayoutBoxes();
   for (const auto& row : Form1Layout().controls) {
     SCOPED_TRACE(row.name);
-    const RECT layout = rects.at(row.name);
+    const LayoutBox& layout = rects.at(row.name);
     const RECT rect = RectIn(Form(), Handle(row.name));
     EXPECT_EQ(rect.left, Scaled(layout.left));
     EXPECT_EQ(rect.top, Scaled(layout.top));
