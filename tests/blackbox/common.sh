@@ -1,5 +1,5 @@
 # common.sh -- what the drivers of the real window share: where things are, tallies, waiting
-# for the program to end. Sourced; the driver sets `pid` when it starts the program.
+# for the program to end. Sourced.
 
 # Client-area points of the layout: option k's circle, the two fields, the button.
 option_x=$((8 + 16 + 8))
@@ -13,6 +13,23 @@ passed=0
 failed=0
 pass() { passed=$((passed + 1)); echo "ok   $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
+
+# Starts COMMAND... and waits for its window; sets `pid`, `window` (empty when
+# none shows within ten seconds, or the program ends first) and `launch_ms`.
+start_program() {
+  local began
+  began=$(date +%s%N)
+  "$@" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  window=""
+  for _ in $(seq 1000); do
+    window=$(xdotool search --onlyvisible --name '^VORELK$' 2>/dev/null | head -1)
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  launch_ms=$(( ($(date +%s%N) - began) / 1000000 ))
+}
 
 # Waits up to $1 seconds for the program to end; sets `status` to its exit
 # status, or to "running" (and ends it) when it is still there.

@@ -8,10 +8,7 @@ close_window=$2
 here=$(dirname "$0")
 source "$here/common.sh"
 
-start() {
-  "$vorelk" & pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORELK$' | head -1)
-}
+start() { start_program "$vorelk"; }
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
 

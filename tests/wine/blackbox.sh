@@ -19,18 +19,7 @@ frame_x=4
 frame_y=23
 # Starts vorelk; sets `pid`, `window` (empty when none shows) and `launch_ms`.
 start() {
-  local began
-  began=$(date +%s%N)
-  "$wine" "$exe" </dev/null >/dev/null 2>&1 &
-  pid=$!
-  window=""
-  for _ in $(seq 1000); do
-    window=$(xdotool search --onlyvisible --name '^VORELK$' 2>/dev/null | head -1)
-    [[ -n "$window" ]] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  launch_ms=$(( ($(date +%s%N) - began) / 1000000 ))
+  start_program "$wine" "$exe"
   # Wine maps the window before it has drawn it.
   sleep 0.3
 }

@@ -6,17 +6,11 @@
 # parts lie at the screen's density.
 set -uo pipefail
 
+source "$(dirname "$0")/../blackbox/common.sh"
+
 png=$1
 shift
-"$@" </dev/null >/dev/null 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 1000); do
-  window=$(xdotool search --onlyvisible --name '^VORELK$' 2>/dev/null | head -1)
-  [[ -n "$window" ]] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.01
-done
+start_program "$@"
 if [[ -z "$window" ]]; then
   echo "screenshot: no window" >&2
   kill "$pid" 2>/dev/null
@@ -32,18 +26,9 @@ mkdir -p "$(dirname "$png")"
 import -window "$window" "$png"
 
 xdotool windowfocus --sync "$window" key alt+F4
-status=running
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
+wait_exit 10
 if [[ "$status" != 0 ]]; then
   echo "screenshot: exit status $status after closing the window" >&2
-  kill "$pid" 2>/dev/null
   exit 1
 fi
 echo "screenshot: $png ($(identify -format '%wx%h' "$png"))"
