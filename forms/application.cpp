@@ -1,12 +1,29 @@
 /* application.cpp -- the application object */
 #include "forms/application.h"
 
+#include <algorithm>
+#include <string>
+
 #include "forms/native.h"
 
 namespace forms {
 
 namespace {
+
 TApplication the_application;
+
+// Every backend reads the rows through TIcon::Pixel, which trusts their shape.
+void CheckIcon(const TIcon& icon) {
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  for (std::size_t y = 0; y < icon.rows.size(); ++y) {
+    const std::string_view row = icon.rows[y];
+    if (row.size() != TIcon::kSize || !std::all_of(row.begin(), row.end(), hex)) {
+      throw Exception("icon row " + std::to_string(y) + " is not " +
+                      std::to_string(TIcon::kSize) + " hexadecimal digits");
+    }
+  }
+}
+
 }  // namespace
 
 TApplication* Application = &the_application;
@@ -48,6 +65,9 @@ int TApplication::MessageBox(std::string_view text, std::string_view caption, un
   return 1;  // OK
 }
 
-void TApplication::SetIcon(const TIcon& icon) { native::SetIcon(icon); }
+void TApplication::SetIcon(const TIcon& icon) {
+  CheckIcon(icon);
+  native::SetIcon(icon);
+}
 
 }  // namespace forms

@@ -48,6 +48,7 @@ class TApplication : public TComponent {
   int MessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = MB_OK);
 
   const std::string& Title() const { return title_; }
+  // Throws an Exception unless every row is 32 hexadecimal digits.
   void SetIcon(const TIcon& icon);
 
  private:

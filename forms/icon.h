@@ -16,7 +16,7 @@ struct TIcon {
   std::array<TColor, 16> palette;
   std::array<std::string_view, kSize> rows;
 
-  // The colour at column x, row y; a digit that is not hexadecimal reads as 0.
+  // The colour at column x, row y (TApplication::SetIcon checks the rows first).
   TColor Pixel(int x, int y) const {
     const char d = rows[y][x];
     const int index = d >= '0' && d <= '9' ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10 : 0;

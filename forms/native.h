@@ -48,6 +48,7 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
 void Initialize();
 // Shows `main_form` and dispatches events until it is closed.
 void Run(Widget& main_form);
+// `icon`'s rows are checked: 32 hexadecimal digits each.
 void SetIcon(const TIcon& icon);
 
 enum class MessageIcon { kPlain, kError };

@@ -146,6 +146,22 @@ TEST_F(FormsTest, AButtonPressReachesOnClickWithItsSender) {
   EXPECT_EQ(sender, button);
 }
 
+TEST_F(FormsTest, AnIconIsTakenOnlyAsRowsOfThirtyTwoHexadecimalDigits) {
+  static const std::string plain(TIcon::kSize, '7');
+  TIcon icon{};
+  icon.rows.fill(plain);
+  EXPECT_NO_THROW(Application->SetIcon(icon));
+
+  std::string row = plain;
+  for (const std::string& bad : {std::string("0123"), plain + "7", std::string(plain).replace(3, 1, "a"),
+                                std::string(plain).replace(3, 1, "g"), std::string(plain).replace(3, 1, " ")}) {
+    SCOPED_TRACE(bad);
+    row = bad;
+    icon.rows[6] = row;
+    EXPECT_THROW(Application->SetIcon(icon), Exception);
+  }
+}
+
 // --- Message boxes and the exception display -------------------------------------
 
 struct ShownBox {

@@ -10,12 +10,12 @@
 #include <X11/Xresource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <utility>
-#include <vector>
 
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
@@ -93,7 +93,7 @@ void Initialize() {
   fltk::SetScreenDpi(ScreenDpi(display));
   fl_open_display(display);
   Fl::set_font(fltk::kSansFont, fltk::kSansFace);
-  Fl::background(0xD4, 0xD0, 0xC8);  // button face grey, under every control
+  Fl::background(clBtnFace.red, clBtnFace.green, clBtnFace.blue);  // under every control
 }
 
 void Run(Widget& main_form) {
@@ -103,15 +103,18 @@ void Run(Widget& main_form) {
 }
 
 void SetIcon(const TIcon& icon) {
-  static std::vector<unsigned char> pixels;
-  pixels.clear();
+  // The image reads its pixels where they are, so both live as long as the program.
+  static std::array<unsigned char, TIcon::kSize * TIcon::kSize * 3> pixels;
+  static Fl_RGB_Image image(pixels.data(), TIcon::kSize, TIcon::kSize, 3);
   for (int y = 0; y < TIcon::kSize; ++y) {
     for (int x = 0; x < TIcon::kSize; ++x) {
       const TColor c = icon.Pixel(x, y);
-      pixels.insert(pixels.end(), {c.red, c.green, c.blue});
+      unsigned char* pixel = &pixels[static_cast<std::size_t>((y * TIcon::kSize + x) * 3)];
+      pixel[0] = c.red;
+      pixel[1] = c.green;
+      pixel[2] = c.blue;
     }
   }
-  static Fl_RGB_Image image(pixels.data(), TIcon::kSize, TIcon::kSize, 3);
   Fl_Window::default_icon(&image);
 }
 

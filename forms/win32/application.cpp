@@ -31,19 +31,6 @@ State& Shared() {
   return *state;
 }
 
-// The digits TIcon::Pixel reads; it would take any other character for 0.
-bool IsIconDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-void CheckIcon(const TIcon& icon) {
-  for (std::size_t y = 0; y < icon.rows.size(); ++y) {
-    const std::string_view row = icon.rows[y];
-    if (row.size() != TIcon::kSize || !std::all_of(row.begin(), row.end(), IsIconDigit)) {
-      throw Exception("icon row " + std::to_string(y) + " is not " +
-                      std::to_string(TIcon::kSize) + " hexadecimal digits");
-    }
-  }
-}
-
 // An opaque `size` x `size` icon: `icon` with each pixel repeated or skipped,
 // so that its squares stay sharp at the system's icon size for the density.
 HICON MakeIcon(const TIcon& icon, int size) {
@@ -162,7 +149,6 @@ void Run(Widget& main_form) {
 }
 
 void SetIcon(const TIcon& icon) {
-  win32::CheckIcon(icon);
   win32::State& state = win32::Shared();
   state.big_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXICON));
   state.small_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXSMICON));

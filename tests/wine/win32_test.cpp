@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
 #include "forms/native.h"
@@ -600,7 +601,7 @@ TEST(Icon, EveryFormShowsThePaletteImage) {
     }
     icon.rows[static_cast<std::size_t>(y)] = rows[y];
   }
-  forms::native::SetIcon(icon);
+  forms::Application->SetIcon(icon);
   const TForm1 after(nullptr);
   // Each icon comes at the size the system shows it at this density (32 and 16
   // at 96 dpi), the image repeated or thinned out to fill it.
@@ -625,13 +626,13 @@ TEST(Icon, EveryFormShowsThePaletteImage) {
 
   // Rows of another length, and digits that Pixel() would read as 0.
   icon.rows[5] = "0123";
-  EXPECT_THROW(forms::native::SetIcon(icon), forms::Exception);
+  EXPECT_THROW(forms::Application->SetIcon(icon), forms::Exception);
   icon.rows[5] = rows[5];
   for (char foreign : {'g', 'a', ' '}) {
     std::string row = rows[6];
     row[3] = foreign;
     icon.rows[6] = row;
-    EXPECT_THROW(forms::native::SetIcon(icon), forms::Exception) << foreign;
+    EXPECT_THROW(forms::Application->SetIcon(icon), forms::Exception) << foreign;
   }
 }
 
