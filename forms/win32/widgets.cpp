@@ -167,10 +167,9 @@ class Window : public native::Widget {
     if (kind_ != Kind::Edit) return {};
     const std::wstring text = WindowText(hwnd_);
     if (auto ansi = AnsiFromWide(text)) return *std::move(ansi);
-    // The field's filter keeps foreign characters out, so this is not reached.
-    std::string lossy;
-    for (wchar_t c : text) lossy += AnsiFromWide(std::wstring_view(&c, 1)).value_or("?");
-    return lossy;
+    // The field's filter keeps foreign characters out, so this holds; should it
+    // not, a refusal is better than a result computed from a stand-in.
+    throw Exception("the field holds a character with no single-byte code");
   }
 
   bool Checked() const override {
