@@ -13,6 +13,7 @@
 #include "forms/controls.h"
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
+#include "forms/fltk/selection.h"
 #include "forms/native.h"
 #include "forms/text.h"
 
@@ -233,24 +234,95 @@ class RadioButton : public FltkWidget {
 };
 
 // A single-line field that takes in only what the program's character set can
-// hold: a keystroke or a paste with any other character inserts nothing and beeps,
-// so no text is ever computed from a stand-in.
+// hold, and a paste only under the toolkit's rule (text.h): a keystroke or a
+// paste that would bring in anything else inserts nothing and beeps, so no text
+// is ever computed from a stand-in or from characters the field cannot show.
 class Field : public Fl_Input {
  public:
   Field() : Fl_Input(0, 0, 1, 1) {
     // FLTK would silently cut a long paste; a field holds whatever it is given.
     maximum_size(std::numeric_limits<int>::max());
   }
+  ~Field() override {
+    if (waiting_for_selection_ == this) {
+      fltk::CancelSelectionRequest();
+      waiting_for_selection_ = nullptr;
+    }
+  }
 
   int handle(int event) override {
-    if ((event == FL_KEYBOARD || event == FL_PASTE) && Fl::event_length() > 0 &&
+    int handled = 0;
+    fltk::RunHandler([&] { handled = Handle(event); });
+    return handled;
+  }
+
+ private:
+  int Handle(int event) {
+    switch (event) {
+      case FL_KEYBOARD:
+        return Key();
+      case FL_PUSH:
+      case FL_RELEASE:
+        if (Fl::event_button() != FL_MIDDLE_MOUSE) break;
+        // The middle button pastes the primary selection where it is pressed.
+        if (event == FL_PUSH) {
+          if (Fl::focus() != this) take_focus();
+          Fl_Input_::handle_mouse(x() + Fl::box_dx(box()), y() + Fl::box_dy(box()),
+                       w() - Fl::box_dw(box()), h() - Fl::box_dh(box()), 0);
+        } else {
+          Paste(fltk::Selection::kPrimary);
+        }
+        return 1;
+      case FL_PASTE:
+        // Anything FLTK still delivers itself (a drop) meets the same rule.
+        Insert(PastedTextFromUtf8(std::string_view(Fl::event_text(), Fl::event_length())));
+        return 1;
+      default:
+        break;
+    }
+    return Fl_Input::handle(event);
+  }
+
+  int Key() {
+    const int key = Fl::event_key();
+    const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    // A field has no default button to press: Return and Enter do nothing here.
+    if (key == FL_Enter || key == FL_KP_Enter) return 1;
+    if ((state == FL_CTRL && key == 'v') || (state == FL_SHIFT && key == FL_Insert)) {
+      Paste(fltk::Selection::kClipboard);
+      return 1;
+    }
+    if (Fl::event_length() > 0 &&
         !AnsiFromUtf8(std::string_view(Fl::event_text(), Fl::event_length()))) {
       fl_beep();
       return 1;
     }
-    return Fl_Input::handle(event);
+    return Fl_Input::handle(FL_KEYBOARD);
   }
+
+  void Paste(fltk::Selection selection) {
+    waiting_for_selection_ = this;
+    fltk::RequestSelectionText(selection, [this](std::optional<std::string> utf8) {
+      waiting_for_selection_ = nullptr;
+      Insert(utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt);
+    });
+  }
+
+  // Puts a pasted text (Windows-1252, already under the rule) in place of the
+  // selection, as it is: FLTK's own paste would drop trailing blanks.
+  void Insert(const std::optional<std::string>& ansi) {
+    if (!ansi) {
+      fl_beep();
+      return;
+    }
+    const std::string utf8 = Utf8FromAnsi(*ansi);
+    replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
+  }
+
+  static Field* waiting_for_selection_;
 };
+
+Field* Field::waiting_for_selection_ = nullptr;
 
 class Edit : public FltkWidget {
  public:
@@ -290,6 +362,18 @@ class Edit : public FltkWidget {
 class PushButton : public Fl_Button {
  public:
   PushButton() : Fl_Button(0, 0, 1, 1) { clear_flag(SHORTCUT_LABEL); }
+
+  // Return and keypad Enter press the focused button, as Space does.
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
+      simulate_key_action();
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
 };
 
 class Button : public FltkWidget {

@@ -47,6 +47,8 @@ std::wstring WideFromAnsi(std::string_view ansi);
 // nullopt when some character has no Windows-1252 code.
 std::optional<std::string> AnsiFromWide(std::wstring_view wide);
 bool HasAnsiCode(std::wstring_view wide);
+// A text from outside (a paste, WM_SETTEXT) under the toolkit's rule (text.h).
+std::optional<std::string> PastedTextFromWide(std::wstring_view wide);
 
 // A C++ exception must not unwind through the system's frames (32-bit MinGW
 // code cannot): every callback runs its body through Guarded, which keeps the

@@ -1,0 +1,192 @@
+/* selection.cpp -- the X selections read on a connection of our own, increments included */
+#include "forms/fltk/selection.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <climits>
+#include <utility>
+
+#include "forms/fltk/backend.h"
+
+// FLTK reads a selection itself only up to the size that arrives in one piece
+// (larger ones come in increments, which its reader mishandles), so every
+// paste goes through here instead. A second connection keeps these events out
+// of FLTK's dispatch; its socket is watched by FLTK's loop, so nothing blocks.
+
+namespace forms::fltk {
+
+namespace {
+
+enum class Stage { kIdle, kWhole, kIncrements };
+
+struct Reader {
+  Display* display = nullptr;
+  Window window = 0;
+  Atom property = 0, incr = 0, utf8 = 0;
+  Stage stage = Stage::kIdle;
+  Atom target = 0;
+  Atom selection = 0;
+  std::string received;
+  std::function<void(std::optional<std::string>)> done;
+};
+
+Reader reader;
+
+// Latin-1 (the STRING target) as UTF-8: each byte is its own code point.
+std::string Utf8FromLatin1(const std::string& latin1) {
+  std::string utf8;
+  utf8.reserve(latin1.size());
+  for (char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+void OnSilence(void*);
+
+void Finish(std::optional<std::string> text) {
+  Fl::remove_timeout(OnSilence);
+  reader.stage = Stage::kIdle;
+  auto done = std::exchange(reader.done, nullptr);
+  reader.received.clear();
+  if (done) {
+    if (text && reader.target != reader.utf8) text = Utf8FromLatin1(*text);
+    RunHandler([&] { done(std::move(text)); });
+  }
+}
+
+void Progress() {
+  Fl::remove_timeout(OnSilence);
+  Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
+}
+
+void OnSilence(void*) {
+  if (reader.stage != Stage::kIdle) Finish(std::nullopt);
+}
+
+void Convert(Atom target) {
+  reader.target = target;
+  XDeleteProperty(reader.display, reader.window, reader.property);
+  XConvertSelection(reader.display, reader.selection, target, reader.property, reader.window,
+                    CurrentTime);
+  XFlush(reader.display);
+  Progress();
+}
+
+// The property's whole value, deleted as it is read (which is what asks the
+// owner for the next increment). False when it is not there.
+bool TakeProperty(std::string& value, Atom& type) {
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(reader.display, reader.window, reader.property, 0, LONG_MAX / 4, True,
+                         AnyPropertyType, &type, &format, &count, &left, &data) != Success) {
+    return false;
+  }
+  if (data) {
+    value.assign(reinterpret_cast<const char*>(data), count * static_cast<unsigned long>(format / 8));
+    XFree(data);
+  } else {
+    value.clear();
+  }
+  return type != None;
+}
+
+void OnSelectionNotify(const XSelectionEvent& event) {
+  if (reader.stage != Stage::kWhole || event.selection != reader.selection) return;
+  if (event.property == None) {
+    // No UTF-8 offered: the older Latin-1 form, then nothing.
+    if (reader.target == reader.utf8) {
+      Convert(XA_STRING);
+    } else {
+      Finish(std::nullopt);
+    }
+    return;
+  }
+  std::string value;
+  Atom type = None;
+  if (!TakeProperty(value, type)) return Finish(std::nullopt);
+  if (type == reader.incr) {
+    // Deleting the property (done) starts the increments.
+    reader.stage = Stage::kIncrements;
+    reader.received.clear();
+    Progress();
+    return;
+  }
+  Finish(std::move(value));
+}
+
+void OnPropertyNotify(const XPropertyEvent& event) {
+  if (reader.stage != Stage::kIncrements || event.atom != reader.property ||
+      event.state != PropertyNewValue) {
+    return;
+  }
+  std::string chunk;
+  Atom type = None;
+  if (!TakeProperty(chunk, type)) return;
+  if (chunk.empty()) return Finish(std::exchange(reader.received, {}));
+  reader.received += chunk;
+  Progress();
+}
+
+void OnEvents(FL_SOCKET, void*) {
+  // Xlib may have queued more than the socket shows; empty its queue each time.
+  while (reader.display && XPending(reader.display) > 0) {
+    XEvent event;
+    XNextEvent(reader.display, &event);
+    if (event.type == SelectionNotify) OnSelectionNotify(event.xselection);
+    if (event.type == PropertyNotify) OnPropertyNotify(event.xproperty);
+  }
+}
+
+bool Open() {
+  if (reader.display) return true;
+  if (!fl_display) return false;
+  Display* display = XOpenDisplay(DisplayString(fl_display));
+  if (!display) return false;
+  reader.display = display;
+  reader.window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, reader.window, PropertyChangeMask);
+  reader.property = XInternAtom(display, "VORELK_SELECTION", False);
+  reader.incr = XInternAtom(display, "INCR", False);
+  reader.utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Fl::add_fd(ConnectionNumber(display), FL_READ, OnEvents);
+  return true;
+}
+
+}  // namespace
+
+void RequestSelectionText(Selection selection,
+                          std::function<void(std::optional<std::string>)> done) {
+  CancelSelectionRequest();
+  if (!Open()) {
+    done(std::nullopt);
+    return;
+  }
+  reader.selection = selection == Selection::kClipboard
+                         ? XInternAtom(reader.display, "CLIPBOARD", False)
+                         : XA_PRIMARY;
+  reader.done = std::move(done);
+  reader.received.clear();
+  reader.stage = Stage::kWhole;
+  Convert(reader.utf8);
+}
+
+void CancelSelectionRequest() {
+  Fl::remove_timeout(OnSilence);
+  reader.stage = Stage::kIdle;
+  reader.done = nullptr;
+  reader.received.clear();
+}
+
+bool SelectionRequestPending() { return reader.stage != Stage::kIdle; }
+
+}  // namespace forms::fltk
