@@ -6,14 +6,20 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
 #include "forms/application.h"
 #include "forms/fltk/backend.h"
+#include "forms/fltk/selection.h"
 #include "forms/layout.h"
 #include "forms/native.h"
 #include "forms/text.h"
@@ -24,6 +30,27 @@ namespace {
 
 // --- Windows-1252 -------------------------------------------------------------
 
+// Bytes 0x80 to 0x9F as Windows-1252 has them; the five it leaves unassigned are
+// the C1 controls of the same value. Every other byte is its Latin-1 code point.
+constexpr char16_t kHigh[32] = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
+};
+
+TEST(Text, EveryCodeIsOneCharacterBothWays) {
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const std::string byte(1, static_cast<char>(code));
+    const char16_t expected = code >= 0x80 && code < 0xA0 ? kHigh[code - 0x80] : static_cast<char16_t>(code);
+    EXPECT_EQ(Utf16FromAnsi(byte), std::u16string(1, expected));
+    EXPECT_EQ(AnsiFromUtf16(std::u16string(1, expected)), byte);
+    EXPECT_EQ(AnsiFromUtf8(Utf8FromAnsi(byte)), byte);
+  }
+  EXPECT_EQ(Utf8FromAnsi(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Text, ConvertsTheWesternCharactersToTheirSingleByteCodes) {
   struct Case {
     const char* utf8;
@@ -32,6 +59,7 @@ TEST(Text, ConvertsTheWesternCharactersToTheirSingleByteCodes) {
   const Case cases[] = {
       {"", ""},       {"10010001", "10010001"}, {"é", "\xE9"}, {"€", "\x80"},
       {"œ", "\x9C"},  {"ÿ", "\xFF"},            {"été!", "\xE9t\xE9!"},
+      {"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},
       {"générateur de CRC", "g\xE9n\xE9rateur de CRC"},
   };
   for (const auto& c : cases) {
@@ -41,24 +69,81 @@ TEST(Text, ConvertsTheWesternCharactersToTheirSingleByteCodes) {
   }
 }
 
-TEST(Text, RefusesWhatHasNoSingleByteCodeWhole) {
-  for (const char* utf8 : {"中", "ab中d", "😀", "\xC3", "\xFF\xFE", "\u0081"}) {
-    SCOPED_TRACE(utf8);
-    EXPECT_EQ(AnsiFromUtf8(utf8), std::nullopt);
+TEST(Text, RefusesEveryKindOfForeignOrBrokenTextWhole) {
+  const struct {
+    const char* what;
+    std::string utf8;
+  } utf8_cases[] = {
+      {"a CJK character", "ab\u4E2D" "d"},
+      {"an emoji", "\U0001F600"},
+      {"a combining accent", "e\u0301"},
+      {"a direction mark", "\u200E" "1001"},
+      {"o with double acute (no best fit)", "\u0151"},
+      {"a cut sequence", "\xC3"},
+      {"a byte that is never UTF-8", "\xFF\xFE"},
+      {"an overlong slash", "\xC0\xAF"},
+      {"an overlong three-byte form", "\xE0\x80\xAF"},
+      {"an encoded surrogate", "\xED\xA0\x80"},
+      {"beyond the last code point", "\xF4\x90\x80\x80"},
+  };
+  for (const auto& c : utf8_cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AnsiFromUtf8(c.utf8), std::nullopt);
+    EXPECT_EQ(PastedTextFromUtf8(c.utf8), std::nullopt);
+  }
+  const struct {
+    const char* what;
+    std::u16string utf16;
+  } utf16_cases[] = {
+      {"a CJK character", u"\u4E2D"},
+      {"an emoji as a surrogate pair", u"\U0001F600"},
+      {"a lone high surrogate", std::u16string(1, char16_t{0xD83D})},
+      {"a lone low surrogate", std::u16string(1, char16_t{0xDE00})},
+      {"a combining accent", u"e\u0301"},
+      {"a direction mark", u"\u200F"},
+  };
+  for (const auto& c : utf16_cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AnsiFromUtf16(c.utf16), std::nullopt);
+    EXPECT_EQ(PastedTextFromUtf16(c.utf16), std::nullopt);
   }
 }
 
-TEST(Text, EveryByteSurvivesTheRoundTripAsOneCharacter) {
-  for (int code = 1; code < 256; ++code) {
-    const std::string byte(1, static_cast<char>(code));
-    const std::string utf8 = Utf8FromAnsi(byte);
-    SCOPED_TRACE(code);
-    EXPECT_FALSE(utf8.empty());
-    // The five unassigned bytes come back as C1 controls, which the fields refuse.
-    const bool unassigned = code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
-    EXPECT_EQ(AnsiFromUtf8(utf8), unassigned ? std::nullopt : std::optional<std::string>(byte));
+// --- The paste rule ---------------------------------------------------------------
+
+struct PasteCase {
+  const char* what;
+  std::string pasted;  // UTF-8, as a clipboard holds it
+  std::optional<std::string> kept;  // Windows-1252; nullopt: refused whole
+};
+
+const std::vector<PasteCase>& PasteCases() {
+  static const std::vector<PasteCase> cases = {
+      {"a result copied back", "1001 0011 1001 1000 ", "1001 0011 1001 1000 "},
+      {"a trailing blank", "ABC ", "ABC "},
+      {"a tab inside", "AB\tC", "AB\tC"},
+      {"blanks at both ends", "  é\t", "  \xE9\t"},
+      {"a copied line (LF)", "ABCD\n", "ABCD"},
+      {"a copied line (CR LF)", "ABCD\r\n", "ABCD"},
+      {"a copied line (CR)", "ABCD\r", "ABCD"},
+      {"a line break alone", "\n", ""},
+      {"two line breaks at the end", "ABCD\n\n", std::nullopt},
+      {"two lines", "1001\n0001\n", std::nullopt},
+      {"two lines (CR LF)", "1001\r\n0001", std::nullopt},
+      {"a line break first", "\nABCD", std::nullopt},
+      {"a character with no code", "10\u4E2D", std::nullopt},
+  };
+  return cases;
+}
+
+TEST(PasteRule, KeepsWhatIsPastedOrRefusesItWhole) {
+  for (const auto& c : PasteCases()) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PastedTextFromUtf8(c.pasted), c.kept);
   }
-  EXPECT_EQ(Utf8FromAnsi(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(PastedText("\xE9\r\n"), std::string("\xE9"));
+  EXPECT_EQ(PastedTextFromUtf16(u"\u20AC\r\n"), std::string("\x80"));
+  EXPECT_EQ(PastedTextFromUtf16(u"1\r\n2"), std::nullopt);
 }
 
 // --- A small form with one field ------------------------------------------------
@@ -129,6 +214,123 @@ TEST_F(FormsTest, ALongPasteIsKeptWhole) {
   gui::Paste(*field_, line.data(), static_cast<int>(line.size()));
   EXPECT_EQ(edit_->Text().size(), line.size());
   EXPECT_TRUE(edit_->Text() == line);
+}
+
+// Every way a text is pasted into a field, each ending in the same rule.
+enum class Way { kPasteEvent, kControlV, kShiftInsert, kMiddleButton };
+
+const char* WayName(Way way) {
+  switch (way) {
+    case Way::kPasteEvent: return "FLTK's paste event";
+    case Way::kControlV: return "Ctrl+V";
+    case Way::kShiftInsert: return "Shift+Insert";
+    case Way::kMiddleButton: return "the middle button";
+  }
+  return "";
+}
+
+// Pastes what the clipboard (or, for the middle button, the primary selection)
+// holds into `field` the given way, and waits until the field has had its answer.
+void PasteBy(Way way, Fl_Input& field) {
+  const unsigned answered = fltk::SelectionRequestsAnswered();
+  switch (way) {
+    case Way::kPasteEvent: Fl::paste(field, 1); return;
+    case Way::kControlV: gui::PressKeyWith(XK_Control_L, XK_v); break;
+    case Way::kShiftInsert: gui::PressKeyWith(XK_Shift_L, XK_Insert); break;
+    case Way::kMiddleButton: gui::Click(field, /*settle=*/false, 2); break;
+  }
+  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; }, 10.0))
+      << "no answer to the paste";
+}
+
+TEST_F(FormsTest, EveryWayToPasteKeepsTheTextWholeOrRefusesIt) {
+  for (Way way : {Way::kPasteEvent, Way::kControlV, Way::kShiftInsert, Way::kMiddleButton}) {
+    for (const auto& c : PasteCases()) {
+      SCOPED_TRACE(std::string(WayName(way)) + ": " + c.what);
+      edit_->SetText("1001");
+      field_->take_focus();
+      field_->position(field_->size());
+      Fl::copy(c.pasted.data(), static_cast<int>(c.pasted.size()), way == Way::kMiddleButton ? 0 : 1);
+      PasteBy(way, *field_);
+      EXPECT_EQ(edit_->Text(), "1001" + c.kept.value_or(""));
+    }
+  }
+}
+
+// Puts `text` on the clipboard from another program, as a user's copy does, and
+// waits until that program owns it.
+void CopyFromAnotherProgram(const std::string& text) {
+  FILE* xclip = popen("xclip -i -selection clipboard -t UTF8_STRING", "w");
+  ASSERT_NE(xclip, nullptr);
+  std::fwrite(text.data(), 1, text.size(), xclip);
+  ASSERT_EQ(pclose(xclip), 0);
+  const Atom clipboard = XInternAtom(fl_display, "CLIPBOARD", False);
+  ASSERT_TRUE(gui::WaitFor([&] {
+    const Window owner = XGetSelectionOwner(fl_display, clipboard);
+    return owner != None && !fl_find(owner);
+  })) << "xclip never took the clipboard";
+}
+
+TEST_F(FormsTest, SelectionsOfAnySizeArriveWhole) {
+  // Above about a megabyte the text comes in increments; a trailing blank and a
+  // copied line's end are kept and dropped as anywhere else.
+  for (std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, std::size_t{4} << 20}) {
+    SCOPED_TRACE(size);
+    std::string text(size, '1');
+    for (std::size_t i = 0; i < size; i += 5) text[i] = '0';
+    text.back() = ' ';
+    CopyFromAnotherProgram(text + "\n");
+    edit_->Clear();
+    PasteBy(Way::kControlV, *field_);
+    const std::string kept = edit_->Text();
+    EXPECT_EQ(kept.size(), size);
+    EXPECT_TRUE(kept == text) << "the text differs";
+  }
+}
+
+TEST_F(FormsTest, AnOwnerThatNeverAnswersIsGivenUpWhileTheWindowGoesOn) {
+  // A second connection takes the clipboard and never reads its requests.
+  Display* silent = XOpenDisplay(DisplayString(fl_display));
+  ASSERT_NE(silent, nullptr);
+  const Window owner = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(silent, XInternAtom(silent, "CLIPBOARD", False), owner, CurrentTime);
+  XSync(silent, False);
+
+  auto* button = form_->Find<TButton>("Button");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  const unsigned answered = fltk::SelectionRequestsAnswered();
+  const auto began = std::chrono::steady_clock::now();
+  gui::PressKeyWith(XK_Control_L, XK_v);
+  ASSERT_TRUE(gui::WaitFor([] { return fltk::SelectionRequestPending(); }));
+  gui::Click(fltk::WidgetOf(*button), /*settle=*/false);
+  EXPECT_TRUE(gui::WaitFor([&] { return clicks == 1; })) << "the window stopped answering";
+  EXPECT_TRUE(fltk::SelectionRequestPending());
+
+  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; },
+                           fltk::kSelectionSilenceSeconds + 10.0));
+  EXPECT_GE(std::chrono::steady_clock::now() - began,
+            std::chrono::duration<double>(fltk::kSelectionSilenceSeconds));
+  EXPECT_EQ(edit_->Text(), "1001");
+  XCloseDisplay(silent);
+}
+
+TEST_F(FormsTest, ReturnDoesNothingInAFieldAndPressesAFocusedButton) {
+  auto* button = form_->Find<TButton>("Button");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  for (unsigned long key : {XK_Return, XK_KP_Enter}) {
+    SCOPED_TRACE(key);
+    clicks = 0;
+    field_->take_focus();
+    gui::PressKey(key);
+    EXPECT_EQ(Fl::focus(), field_);
+    EXPECT_EQ(edit_->Text(), "1001");
+    fltk::WidgetOf(*button).take_focus();
+    gui::PressKey(key);
+    EXPECT_TRUE(gui::WaitFor([&] { return clicks == 1; }));
+    EXPECT_EQ(Fl::focus(), &fltk::WidgetOf(*button));
+  }
 }
 
 TEST_F(FormsTest, CaptionsAreShownAsWritten) {

@@ -30,13 +30,13 @@ void ShowAndWait(Fl_Window& window) {
   WaitFor([] { return false; }, 0.05);
 }
 
-void Click(Fl_Widget& widget, bool settle) {
+void Click(Fl_Widget& widget, bool settle, unsigned button) {
   Fl_Window* window = widget.as_window() ? widget.as_window() : widget.window();
   const int x = window->x_root() + (widget.as_window() ? 0 : widget.x()) + widget.w() / 2;
   const int y = window->y_root() + (widget.as_window() ? 0 : widget.y()) + widget.h() / 2;
   XTestFakeMotionEvent(fl_display, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(fl_display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(fl_display, 1, False, CurrentTime);
+  XTestFakeButtonEvent(fl_display, button, True, CurrentTime);
+  XTestFakeButtonEvent(fl_display, button, False, CurrentTime);
   XSync(fl_display, False);
   if (settle) WaitFor([] { return false; }, 0.15);
 }
@@ -50,6 +50,16 @@ void PressKey(unsigned long keysym, bool shift) {
   if (shift) XTestFakeKeyEvent(fl_display, shift_code, False, CurrentTime);
   XSync(fl_display, False);
   WaitFor([] { return false; }, 0.1);
+}
+
+void PressKeyWith(unsigned long modifier, unsigned long keysym) {
+  const KeyCode held = XKeysymToKeycode(fl_display, modifier);
+  const KeyCode code = XKeysymToKeycode(fl_display, keysym);
+  XTestFakeKeyEvent(fl_display, held, True, CurrentTime);
+  XTestFakeKeyEvent(fl_display, code, True, CurrentTime);
+  XTestFakeKeyEvent(fl_display, code, False, CurrentTime);
+  XTestFakeKeyEvent(fl_display, held, False, CurrentTime);
+  XSync(fl_display, False);
 }
 
 void TypeCharacter(unsigned long keysym) {

@@ -17,10 +17,12 @@ void ShowAndWait(Fl_Window& window);
 
 // A real button press and release at the centre of `widget`, through the X server;
 // unless `settle` is false, waits until the events are handled.
-void Click(Fl_Widget& widget, bool settle = true);
+void Click(Fl_Widget& widget, bool settle = true, unsigned button = 1);
 
 // A real key press and release (an X keysym such as XK_Tab), with Shift if asked.
 void PressKey(unsigned long keysym, bool shift = false);
+// A key pressed while `modifier` (such as XK_Control_L) is held.
+void PressKeyWith(unsigned long modifier, unsigned long keysym);
 
 // Types one character through a spare key mapped to `keysym` for the occasion
 // (Unicode characters are 0x1000000 + their code point).

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -74,6 +75,17 @@ double ScreenDpi(Display* display) {
   return dpi;
 }
 
+// FLTK sets this up only when it opens the display itself. Without it Xlib
+// ends the program at the first refused request, such as a copied text too
+// large for one property when another program asks for it; that request
+// fails, and the program goes on.
+int ReportXError(Display* display, XErrorEvent* error) {
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "vorelk: X request %d failed: %s\n", error->request_code, text);
+  return 0;
+}
+
 }  // namespace
 
 namespace native {
@@ -85,6 +97,7 @@ void Initialize() {
   // desktop's character type comes first, as FLTK sets it, so that its input
   // method composes every character the user's locale offers.
   std::setlocale(LC_CTYPE, "");
+  XSetErrorHandler(ReportXError);
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     throw EDisplayUnavailable(std::string("cannot open the display \"") + XDisplayName(nullptr) +

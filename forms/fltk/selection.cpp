@@ -30,6 +30,7 @@ struct Reader {
   Atom selection = 0;
   std::string received;
   std::function<void(std::optional<std::string>)> done;
+  unsigned answered = 0;
 };
 
 Reader reader;
@@ -57,6 +58,7 @@ void Finish(std::optional<std::string> text) {
   reader.stage = Stage::kIdle;
   auto done = std::exchange(reader.done, nullptr);
   reader.received.clear();
+  ++reader.answered;
   if (done) {
     if (text && reader.target != reader.utf8) text = Utf8FromLatin1(*text);
     RunHandler([&] { done(std::move(text)); });
@@ -188,5 +190,7 @@ void CancelSelectionRequest() {
 }
 
 bool SelectionRequestPending() { return reader.stage != Stage::kIdle; }
+
+unsigned SelectionRequestsAnswered() { return reader.answered; }
 
 }  // namespace forms::fltk

@@ -19,6 +19,8 @@ void RequestSelectionText(Selection selection,
                           std::function<void(std::optional<std::string>)> done);
 void CancelSelectionRequest();
 bool SelectionRequestPending();
+// How many requests have ended with `done` called, so a check can wait for one.
+unsigned SelectionRequestsAnswered();
 
 // How long an owner may stay silent before the request is given up.
 inline constexpr double kSelectionSilenceSeconds = 3.0;

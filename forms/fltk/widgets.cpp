@@ -265,6 +265,9 @@ class Field : public Fl_Input {
       case FL_RELEASE:
         if (Fl::event_button() != FL_MIDDLE_MOUSE) break;
         // The middle button pastes the primary selection where it is pressed.
+        // Each press stands alone: quick ones must not select a word or a line.
+        Fl::event_clicks(0);
+        Fl::event_is_click(0);
         if (event == FL_PUSH) {
           if (Fl::focus() != this) take_focus();
           Fl_Input_::handle_mouse(x() + Fl::box_dx(box()), y() + Fl::box_dy(box()),

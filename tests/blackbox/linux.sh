@@ -10,39 +10,90 @@ source "$here/common.sh"
 
 start() { start_program "$vorelk"; }
 
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
 # The text of the field at (x, y), read back through the clipboard; a marker
 # goes there first so that a field with nothing to copy cannot pass for one
-# holding the previous clipboard.
+# holding the previous clipboard, and the read waits until the copy is there.
 field_text() {
-  printf '(nothing copied)' | xclip -i -selection clipboard
+  local marker="(nothing copied $RANDOM)" text
+  printf '%s' "$marker" | xclip -i -selection clipboard
   click "$1" "$2"
   xdotool key ctrl+a ctrl+c
-  sleep 0.1
-  xclip -o -selection clipboard
+  for _ in $(seq 100); do
+    text=$(xclip -o -selection clipboard 2>/dev/null)
+    [[ "$text" != "$marker" ]] && break
+    sleep 0.05
+  done
+  printf '%s' "$text"
 }
 
-# Replaces Edit1's text: typed when it is plain ASCII, pasted otherwise.
-put_input() {
-  click "${edit1[@]}"
-  xdotool key ctrl+a
-  if [[ "$1" =~ ^[\ -~]*$ && -n "$1" ]]; then
-    xdotool type --delay 20 "$1"
-  else
-    printf '%s' "$1" | xclip -i -selection clipboard -t UTF8_STRING
-    xdotool key ctrl+v
-  fi
-  sleep 0.1
+# Waits up to five seconds for the field at (x, y) to read $3; prints what it read last.
+wait_field() {
+  local text
+  for _ in $(seq 25); do
+    text=$(field_text "$1" "$2")
+    [[ "$text" == "$3" ]] && break
+    sleep 0.2
+  done
+  printf '%s' "$text"
 }
 
-while IFS=$'\t' read -r name option input expect; do
-  [[ "$name" == name ]] && continue
+# Pastes $1 with Ctrl+V from another program that serves the clipboard once, and
+# waits until it has: the program has then taken the paste or refused it.
+paste_once() {
+  local server
+  printf '%s' "$1" | xclip -i -selection clipboard -t UTF8_STRING -loops 1
+  server=$(pgrep -n -f '^xclip -i -selection clipboard -t UTF8_STRING -loops 1$')
+  xdotool key ctrl+v
+  for _ in $(seq 100); do
+    kill -0 "$server" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  echo "the paste of '$1' was never read" >&2
+}
+
+# What the paste rule keeps of a pasted text: without one line break at its end.
+kept_of() {
+  local text=$1
+  text=${text%$'\n'}
+  [[ "$text" == "$1" ]] && text=${text%$'\r'}
+  text=${text%$'\r'}
+  printf '%s' "$text"
+}
+
+while IFS=$'\t' read -r name option entry input press expect; do
+  [[ "$name" == name || "$name" == "#"* || -z "$name" ]] && continue
+  input=$(printf '%b.' "$input"); input=${input%.}
   start
   if [[ -z "$window" ]]; then fail "$name" "no window"; kill "$pid"; continue; fi
   [[ "$option" != 0 ]] && click "$option_x" "${option_y[$option]}"
-  put_input "$input"
-  click "${button1[@]}"
+
+  # The input: typed into the emptied field, or pasted over its selected text.
+  click "${edit1[@]}"
+  xdotool key ctrl+a
+  if [[ "$entry" == type ]]; then
+    xdotool key BackSpace type --delay 20 "$input"
+    want=$input
+  else
+    paste_once "$input"
+    want=$(kept_of "$input")
+    [[ "$expect" == UNCHANGED ]] && want=10010001
+  fi
+  kept=$(wait_field "${edit1[@]}" "$want")
+  if [[ "$kept" != "$want" ]]; then
+    fail "$name" "Edit1 holds '$kept', want '$want'"
+    kill "$pid"; wait "$pid" 2>/dev/null; continue
+  fi
+
+  # calcul: clicked, or the key pressed with the button focused (Tab from Edit2).
+  if [[ "$press" == click ]]; then
+    click "${button1[@]}"
+  else
+    click "${edit2[@]}"
+    xdotool key Tab "$press"
+  fi
+
   case "$expect" in
     REFUSED)
       box=$(timeout 5 xdotool search --sync --onlyvisible --name '^VORELK$' | grep -v "^$window\$" | head -1)
@@ -51,9 +102,9 @@ while IFS=$'\t' read -r name option input expect; do
       wait_exit 5
       [[ "$status" == 0 ]] && pass "$name" || fail "$name" "exit status $status after the refusal"
       ;;
-    FOREIGN)
+    UNCHANGED)
+      result=$(wait_field "${edit2[@]}" "$start_result")
       kept=$(field_text "${edit1[@]}")
-      result=$(field_text "${edit2[@]}")
       if [[ "$kept" == 10010001 && "$result" == "$start_result" ]]; then
         pass "$name"
       else
@@ -62,37 +113,63 @@ while IFS=$'\t' read -r name option input expect; do
       kill "$pid"; wait "$pid" 2>/dev/null
       ;;
     *)
-      result=$(field_text "${edit2[@]}")
+      result=$(wait_field "${edit2[@]}" "${expect:1:${#expect}-2}")
       if [[ "|$result|" == "$expect" ]]; then pass "$name"; else fail "$name" "got |$result|, want $expect"; fi
       kill "$pid"; wait "$pid" 2>/dev/null
       ;;
   esac
 done <"$here/cases.tsv"
 
-# A million-character line pasted whole, and answered.
-start
-line=$(head -c 1000000 /dev/zero | tr '\0' '0')
-click "${edit1[@]}"
-xdotool key ctrl+a
-printf '%s' "$line" | xclip -i -selection clipboard -t UTF8_STRING
-xdotool key ctrl+v
-sleep 0.5
-kept=$(field_text "${edit1[@]}")
-began=$(date +%s%N)
-click "${button1[@]}"
-result=$(field_text "${edit2[@]}")
-took=$(( ($(date +%s%N) - began) / 1000000 ))
-if [[ ${#kept} == 1000000 && "$result" == "0000 0000 0000 0000 " ]]; then
-  pass "long-paste (calcul and read-back in ${took} ms)"
-else
-  fail long-paste "kept ${#kept} characters, result '$result'"
-fi
-kill "$pid"; wait "$pid" 2>/dev/null
+# Lines too long for one X property arrive in increments from their owner: each
+# is pasted whole from another program (a trailing blank included). 1 MiB + 1
+# characters is no multiple of 4, so refused; 4 MiB is answered. Its line is
+# zeros and a closing blank, so text: the remainder for CCITT V41 comes from an
+# independent CRC-16 (poly 0x1021, zero start).
+for size in 1048577 4194304; do
+  start
+  line="$(head -c $((size - 1)) /dev/zero | tr '\0' '0') "
+  click "${edit1[@]}"
+  xdotool key ctrl+a
+  printf '%s' "$line" | xclip -i -selection clipboard -t UTF8_STRING
+  began=$(date +%s%N)
+  xdotool key ctrl+v
+  kept=""
+  for _ in $(seq 100); do
+    kept=$(field_text "${edit1[@]}")
+    [[ ${#kept} == "$size" ]] && break
+    sleep 0.2
+  done
+  pasted=$(( ($(date +%s%N) - began) / 1000000 ))
+  if [[ "$kept" != "$line" ]]; then
+    fail "paste of $size characters" "kept ${#kept} characters"
+    kill "$pid"; wait "$pid" 2>/dev/null; continue
+  fi
+  click "${button1[@]}"
+  if [[ $size == 1048577 ]]; then
+    box=$(timeout 5 xdotool search --sync --onlyvisible --name '^VORELK$' | grep -v "^$window\$" | head -1)
+    [[ -n "$box" ]] && xdotool mousemove --window "$box" 5 5 key Return
+    wait_exit 5
+    if [[ -n "$box" && "$status" == 0 ]]; then
+      pass "paste of $size characters (kept whole in ${pasted} ms, then refused)"
+    else
+      fail "paste of $size characters" "refusal box '$box', exit status $status"
+    fi
+    continue
+  fi
+  result=$(wait_field "${edit2[@]}" "1110 0111 1010 1101 ")
+  if [[ "$result" == "1110 0111 1010 1101 " ]]; then
+    pass "paste of $size characters (kept whole in ${pasted} ms, then answered)"
+  else
+    fail "paste of $size characters" "result '$result'"
+  fi
+  kill "$pid"; wait "$pid" 2>/dev/null
+done
 
 # Escape leaves the window open; closing it ends the program with status 0.
 start
 xdotool mousemove --window "$window" 5 5 key Escape
-sleep 0.3
+# The Escape is handled once a later request is answered: a field read is one.
+field_text "${edit1[@]}" >/dev/null
 if ! kill -0 "$pid" 2>/dev/null; then
   fail close "Escape closed the window"
 else
