@@ -13,7 +13,7 @@ int main() {
     Application->Initialize();
     Application->SetIcon(kVorelkIcon);
     Application->CreateForm(Form1);
-    Application->Run();
+    return Application->Run();
   } catch (const forms::EDisplayUnavailable& e) {
     // Nothing can be shown without a display, and a program that never started
     // must not report success.

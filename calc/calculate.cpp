@@ -18,7 +18,8 @@ void Calculate(CalculatorWindow& window) {
   const std::string input = window.InputText();
   if (input.size() % 4 != 0) {
     window.ShowMessage(kBadLengthMessage);
-    window.EndProcess(0);
+    window.Terminate(0);
+    return;
   }
 
   // 4. Divide and show.

@@ -24,13 +24,15 @@ class CalculatorWindow {
   virtual void AppendResult(std::string_view text) = 0;
   // A modal message box with one OK button; returns once it is dismissed.
   virtual void ShowMessage(std::string_view text) = 0;
-  // Ends the process with `status`; does not return.
-  [[noreturn]] virtual void EndProcess(int status) = 0;
+  // Asks for the program to end with `status` once the action has returned;
+  // returns at once, and the action then touches the window no more.
+  virtual void Terminate(int status) = 0;
 };
 
 // One press of "calcul": capture the checked option, clear the result, refuse an
-// input whose length is not a multiple of 4 (message, then the process ends with
-// status 0), otherwise write the rendered CRC remainder into the result field.
+// input whose length is not a multiple of 4 (message, then the program is asked
+// to end with status 0 and nothing is computed), otherwise write the rendered
+// CRC remainder into the result field.
 void Calculate(CalculatorWindow& window);
 
 }  // namespace calc

@@ -28,7 +28,11 @@ void CheckIcon(const TIcon& icon) {
 
 TApplication* Application = &the_application;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  // Made before this object is complete, the backend's state is destroyed after
+  // it, and so after the forms this destroys at the program's end.
+  native::Prepare();
+}
 
 TApplication::~TApplication() {
   // The main form goes last, as it was made first.
@@ -39,9 +43,12 @@ void TApplication::Initialize() { native::Initialize(); }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
-void TApplication::Run() {
-  if (TForm* main = MainForm()) native::Run(main->Native());
+int TApplication::Run() {
+  TForm* main = MainForm();
+  return main ? native::Run(main->Native()) : 0;
 }
+
+void TApplication::Terminate(int status) { native::Terminate(status); }
 
 void TApplication::ShowException(const Exception& e) {
   native::ShowMessageBox(e.Message(), title_, native::MessageIcon::kError);

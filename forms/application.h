@@ -35,8 +35,13 @@ class TApplication : public TComponent {
   }
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-  // Shows the main form and dispatches events until it is closed.
-  void Run();
+  // Shows the main form and dispatches events until it is closed or Terminate is
+  // called; returns the status given to Terminate, 0 when the form was closed.
+  // `main` returns what this returns.
+  int Run();
+  // Asks Run to return `status` once the event being handled is done: the caller
+  // returns as usual, and the forms stay until the application goes.
+  void Terminate(int status);
 
   // The message of `e` in a modal error box.
   void ShowException(const Exception& e);

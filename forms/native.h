@@ -44,10 +44,19 @@ class Widget {
 // a button is pressed (by mouse or keyboard).
 std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click);
 
+// Called as the application object is made, before any form: what the backend
+// keeps for the whole program is made here, so that it outlives the application
+// and the forms the application destroys as the program ends.
+void Prepare();
 // Connects to the window system; throws EDisplayUnavailable when it cannot.
 void Initialize();
-// Shows `main_form` and dispatches events until it is closed.
-void Run(Widget& main_form);
+// Shows `main_form` and dispatches events until it is closed (0) or Terminate
+// is called (its status). An exception from an event handler ends the loop and
+// is rethrown here.
+int Run(Widget& main_form);
+// Ends the running loop once the event being handled is done; outside a loop,
+// the next Run returns at once. Nothing is hidden or destroyed.
+void Terminate(int status);
 // `icon`'s rows are checked: 32 hexadecimal digits each.
 void SetIcon(const TIcon& icon);
 

@@ -4,7 +4,6 @@
 #include <boost/crc.hpp>
 
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -252,36 +251,35 @@ TEST(AgainstBoost, RandomTextsWithHighBytes) {
 
 // --- The action through a fake window ----------------------------------------
 
-// Records what the action does to the window. EndProcess throws so that a
-// refusal can be inspected in-process; the death test below uses the real exit.
+// Records, in order, what the action asks of the window.
 class FakeWindow : public CalculatorWindow {
  public:
-  struct Ended {
-    int status;
-  };
-
   GeneratorSelection checked{};
   std::string input = "10010001";
   std::string result;
-  std::vector<std::string> messages;
-  bool exit_for_real = false;
+  std::vector<std::string> calls;
 
   bool OptionChecked(std::size_t index) const override { return checked.at(index); }
   std::string InputText() const override { return input; }
-  void ClearResult() override { result.clear(); }
-  void AppendResult(std::string_view text) override { result += text; }
-  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-  [[noreturn]] void EndProcess(int status) override {
-    if (exit_for_real) std::exit(status);
-    throw Ended{status};
+  void ClearResult() override {
+    result.clear();
+    calls.emplace_back("ClearResult");
   }
+  void AppendResult(std::string_view text) override {
+    result += text;
+    calls.push_back("AppendResult " + std::string(text));
+  }
+  void ShowMessage(std::string_view text) override {
+    calls.push_back("ShowMessage " + std::string(text));
+  }
+  void Terminate(int status) override { calls.push_back("Terminate " + std::to_string(status)); }
 };
 
 TEST(Calculate, StartUpWindowGivesTheCcittRemainder) {
   FakeWindow window;
   Calculate(window);
-  EXPECT_EQ(window.result, "1001 0011 1001 1000 ");
-  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"ClearResult", "AppendResult 1001 0011 1001 1000 "}));
 }
 
 TEST(Calculate, UsesTheCheckedOptionAndTheFirstOfSeveral) {
@@ -320,34 +318,24 @@ TEST(Calculate, AcceptsEveryLengthThatIsAMultipleOfFour) {
     window.input = c.input;
     Calculate(window);
     EXPECT_EQ(window.result, c.result);
-    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.calls.size(), 2u) << "cleared and written, nothing else";
   }
 }
 
-TEST(Calculate, RefusesOtherLengthsWithAMessageAndStatusZero) {
+TEST(Calculate, RefusesOtherLengthsWithTheMessageAndAsksToEndWithStatusZero) {
   // Lengths count 8-bit characters as typed: a blank counts, a byte >= 128 is one.
   for (std::string input : {"100", "1001 0001", "\xE9\xE9", "12345"}) {
     SCOPED_TRACE(input);
     FakeWindow window;
     window.input = input;
     window.result = "left over";
-    std::optional<int> status;
-    try {
-      Calculate(window);
-    } catch (const FakeWindow::Ended& ended) {
-      status = ended.status;
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(window.messages, std::vector<std::string>{"mauvaise saisie pas un multiple de 4"});
-    EXPECT_EQ(window.result, "") << "the field is cleared and nothing is written";
+    Calculate(window);
+    // Nothing is computed or written, and nothing follows the request to end.
+    EXPECT_EQ(window.calls, (std::vector<std::string>{
+                                "ClearResult", "ShowMessage mauvaise saisie pas un multiple de 4",
+                                "Terminate 0"}));
+    EXPECT_EQ(window.result, "");
   }
-}
-
-TEST(CalculateDeathTest, RefusalEndsTheProcessWithStatusZero) {
-  FakeWindow window;
-  window.input = "100";
-  window.exit_for_real = true;
-  EXPECT_EXIT(Calculate(window), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

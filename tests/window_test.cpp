@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
@@ -40,12 +41,9 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     forms::Application->Initialize();
-    form_ = new TForm1(nullptr);
+    // The application owns the window, as in the program, so that its Run drives it.
+    forms::Application->CreateForm(form_);
     gui::ShowAndWait(*Window());
-  }
-  static void TearDownTestSuite() {
-    delete form_;
-    form_ = nullptr;
   }
 
   void SetUp() override {
@@ -222,6 +220,89 @@ TEST_F(WindowTest, SpaceOnTheFocusedButtonCalculates) {
   WidgetOf(*form_->Button1).take_focus();
   gui::PressKey(XK_space);
   EXPECT_EQ(form_->Edit2->Text(), "1001 0011 1001 1000 ");
+}
+
+// --- Ending the program ------------------------------------------------------------
+
+// A press of calcul from inside the application's loop, as the user's would come.
+void PressCalculInTheLoop(void* form) {
+  gui::Click(WidgetOf(*static_cast<TForm1*>(form)->Button1), /*settle=*/false);
+}
+
+// Ends a loop that nothing else ended, so that a fault fails the check instead
+// of hanging it.
+void Watchdog(void* fired) {
+  *static_cast<bool*>(fired) = true;
+  if (Fl_Window* box = Fl::modal()) box->hide();
+  forms::Application->Terminate(99);
+}
+
+struct BoxAnswer {
+  std::string text;
+  bool dismissed = false;
+  int looks_left = 200;  // 10 seconds
+};
+
+// Reads the message box and dismisses it with Return, from inside the box's own
+// loop; until the box is up it looks again a little later.
+void AnswerBox(void* data) {
+  auto* answer = static_cast<BoxAnswer*>(data);
+  Fl_Window* box = Fl::modal();
+  if (!box || !box->visible()) {
+    if (--answer->looks_left > 0) Fl::repeat_timeout(0.05, AnswerBox, data);
+    return;
+  }
+  for (int i = 0; i < box->children(); ++i) {
+    const Fl_Widget* child = box->child(i);
+    if (!dynamic_cast<const Fl_Button*>(child) && child->label()) answer->text = child->label();
+  }
+  gui::PressKey(XK_Return);
+  answer->dismissed = true;
+}
+
+TEST_F(WindowTest, ARefusedInputEndsRunWithStatusZeroOnceTheBoxIsDismissed) {
+  form_->Edit1->SetText("100");
+  form_->Edit2->SetText("left over");
+  BoxAnswer answer;
+  bool watchdog_fired = false;
+  Fl::add_timeout(0.1, PressCalculInTheLoop, form_);
+  Fl::add_timeout(0.1, AnswerBox, &answer);
+  Fl::add_timeout(10.0, Watchdog, &watchdog_fired);
+  const int status = forms::Application->Run();
+  Fl::remove_timeout(AnswerBox, &answer);
+  Fl::remove_timeout(Watchdog, &watchdog_fired);
+
+  EXPECT_FALSE(watchdog_fired);
+  EXPECT_TRUE(answer.dismissed);
+  EXPECT_EQ(answer.text, "mauvaise saisie pas un multiple de 4");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(form_->Edit2->Text(), "") << "cleared, and nothing computed";
+  EXPECT_TRUE(Window()->shown()) << "the window is the application's to destroy, later";
+}
+
+TEST_F(WindowTest, TerminateEndsRunWithItsStatus) {
+  // Asked outside the loop: the next Run returns at once.
+  forms::Application->Terminate(5);
+  EXPECT_EQ(forms::Application->Run(), 5);
+
+  // Asked from a handler: Run returns once the handler is done, and only then.
+  const forms::TNotifyEvent calcul = form_->Button1->OnClick;
+  bool handler_done = false;
+  form_->Button1->OnClick = [&](forms::TObject*) {
+    forms::Application->Terminate(3);
+    handler_done = true;
+  };
+  bool watchdog_fired = false;
+  Fl::add_timeout(0.1, PressCalculInTheLoop, form_);
+  Fl::add_timeout(10.0, Watchdog, &watchdog_fired);
+  const int status = forms::Application->Run();
+  Fl::remove_timeout(Watchdog, &watchdog_fired);
+  form_->Button1->OnClick = calcul;
+
+  EXPECT_FALSE(watchdog_fired);
+  EXPECT_TRUE(handler_done);
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(Window()->shown());
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 /* form1.cpp -- the main window and its "calcul" action */
 #include "window/form1.h"
 
-#include <cstdlib>
-
 #include "calc/calculate.h"
 #include "forms/application.h"
 
@@ -28,7 +26,7 @@ class Form1Operations : public calc::CalculatorWindow {
   void ShowMessage(std::string_view text) override {
     forms::Application->MessageBox(text, {}, forms::MB_OK);
   }
-  [[noreturn]] void EndProcess(int status) override { std::exit(status); }
+  void Terminate(int status) override { forms::Application->Terminate(status); }
 
  private:
   TForm1& form_;

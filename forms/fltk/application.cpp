@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "forms/exception.h"
@@ -29,6 +30,8 @@ namespace {
 
 // An exception from an event handler, waiting to leave Run().
 std::exception_ptr pending_exception;
+// The status Terminate() asked Run() to return.
+std::optional<int> terminate_status;
 
 }  // namespace
 
@@ -90,6 +93,8 @@ int ReportXError(Display* display, XErrorEvent* error) {
 
 namespace native {
 
+void Prepare() {}
+
 void Initialize() {
   if (fl_display) return;
   // FLTK would print its own complaint and exit from deep inside; open the
@@ -109,10 +114,28 @@ void Initialize() {
   Fl::background(clBtnFace.red, clBtnFace.green, clBtnFace.blue);  // under every control
 }
 
-void Run(Widget& main_form) {
+namespace {
+
+// Registered while a Terminate() waits to be seen: with an idle callback,
+// Fl::wait() returns without blocking for another event.
+void KeepAwake(void*) {}
+
+}  // namespace
+
+int Run(Widget& main_form) {
   main_form.Show();
-  Fl::run();
+  while (!terminate_status && Fl::first_window()) Fl::wait();
+  Fl::remove_idle(KeepAwake);
+  const int status = std::exchange(terminate_status, std::nullopt).value_or(0);
   if (pending_exception) std::rethrow_exception(std::exchange(pending_exception, nullptr));
+  return status;
+}
+
+void Terminate(int status) {
+  terminate_status = status;
+  // Fl::wait() runs its timeouts first and then blocks: a request made from a
+  // timeout would otherwise wait for the next event to be seen.
+  if (!Fl::has_idle(KeepAwake)) Fl::add_idle(KeepAwake);
 }
 
 void SetIcon(const TIcon& icon) {

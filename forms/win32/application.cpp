@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,20 +17,27 @@ namespace forms::win32 {
 
 namespace {
 
-// Kept on the heap and never freed: windows still come and go while the
-// program's static objects are destroyed at exit.
+struct IconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+// What the backend keeps for the program. The application makes it first
+// (Prepare), so it is destroyed last, after the forms the application destroys
+// at exit, whose windows still report their end here.
 struct State {
   std::exception_ptr pending;  // from a callback, waiting to leave Run()
   HWND main = nullptr;
+  bool running = false;        // a Run() loop is dispatching
   std::vector<HWND> forms;
-  HICON big_icon = nullptr;
-  HICON small_icon = nullptr;
+  Icon big_icon;
+  Icon small_icon;
   int dpi = 0;  // the screen's, once read
 };
 
 State& Shared() {
-  static auto* state = new State;
-  return *state;
+  static State state;
+  return state;
 }
 
 // An opaque `size` x `size` icon: `icon` with each pixel repeated or skipped,
@@ -69,8 +78,8 @@ HICON MakeIcon(const TIcon& icon, int size) {
 void GiveIcons(HWND form) {
   const State& state = Shared();
   if (!state.big_icon) return;
-  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon));
-  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon));
+  SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.big_icon.get()));
+  SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.small_icon.get()));
 }
 
 }  // namespace
@@ -94,8 +103,8 @@ int ScreenDpi() {
 
 int Scaled(int layout_pixels) { return MulDiv(layout_pixels, ScreenDpi(), USER_DEFAULT_SCREEN_DPI); }
 
-HICON BigIcon() { return Shared().big_icon; }
-HICON SmallIcon() { return Shared().small_icon; }
+HICON BigIcon() { return Shared().big_icon.get(); }
+HICON SmallIcon() { return Shared().small_icon.get(); }
 
 void FormCreated(HWND form) {
   Shared().forms.push_back(form);
@@ -107,7 +116,8 @@ void FormDestroyed(HWND form) {
   state.forms.erase(std::remove(state.forms.begin(), state.forms.end(), form), state.forms.end());
   if (form == state.main) {
     state.main = nullptr;
-    PostQuitMessage(0);
+    // Outside the loop (the forms going at exit) there is nothing to end.
+    if (state.running) PostQuitMessage(0);
   }
 }
 
@@ -119,6 +129,8 @@ bool IsForm(HWND window) {
 }  // namespace forms::win32
 
 namespace forms::native {
+
+void Prepare() { win32::Shared(); }
 
 void Initialize() {
   // Windows is always there to show a window on: no EDisplayUnavailable here.
@@ -132,30 +144,40 @@ void Initialize() {
   InitCommonControlsEx(&controls);
 }
 
-void Run(Widget& main_form) {
+int Run(Widget& main_form) {
   win32::State& state = win32::Shared();
   state.main = win32::HandleOfWidget(main_form);
-  if (!state.main) return;
+  if (!state.main) return 0;
   main_form.Show();
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  state.running = true;
+  MSG message{};
+  BOOL got = 0;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
     // Each form gets the dialog keys: Tab, Shift+Tab, arrows within a group, Space.
     const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root && win32::IsForm(root) && IsDialogMessageW(root, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  state.running = false;
   if (state.pending) std::rethrow_exception(std::exchange(state.pending, nullptr));
+  // WM_QUIT carries the status given to PostQuitMessage.
+  return got == 0 ? static_cast<int>(message.wParam) : 0;
 }
+
+void Terminate(int status) { PostQuitMessage(status); }
 
 void SetIcon(const TIcon& icon) {
   win32::State& state = win32::Shared();
-  state.big_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXICON));
-  state.small_icon = win32::MakeIcon(icon, GetSystemMetrics(SM_CXSMICON));
+  win32::Icon big_icon(win32::MakeIcon(icon, GetSystemMetrics(SM_CXICON)));
+  win32::Icon small_icon(win32::MakeIcon(icon, GetSystemMetrics(SM_CXSMICON)));
+  // The icons replaced go once no form shows them any more.
+  const win32::Icon old_big = std::exchange(state.big_icon, std::move(big_icon));
+  const win32::Icon old_small = std::exchange(state.small_icon, std::move(small_icon));
   for (HWND form : state.forms) {
     win32::GiveIcons(form);
-    SetClassLongPtrW(form, GCLP_HICON, reinterpret_cast<LONG_PTR>(state.big_icon));
-    SetClassLongPtrW(form, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(state.small_icon));
+    SetClassLongPtrW(form, GCLP_HICON, reinterpret_cast<LONG_PTR>(state.big_icon.get()));
+    SetClassLongPtrW(form, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(state.small_icon.get()));
   }
 }
 

@@ -636,4 +636,58 @@ TEST(Icon, EveryFormShowsThePaletteImage) {
   }
 }
 
+// --- Ending the program through the application --------------------------------
+
+bool watchdog_fired = false;
+
+// Ends a loop that nothing else ended, so that a fault fails the check instead
+// of hanging it.
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  watchdog_fired = true;
+  PostQuitMessage(99);
+}
+
+TEST_F(Form1Test, ARefusedInputEndsRunWithStatusZeroOnceTheBoxIsDismissed) {
+  form_->Edit1->SetText("100");
+  form_->Edit2->SetText("left over");
+  seen_box = {};
+  watchdog_fired = false;
+  PostMessageW(Handle("Button1"), BM_CLICK, 0, 0);
+  const UINT_PTR answer = SetTimer(nullptr, 0, 50, AnswerBox);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, Watchdog);
+  const int status = forms::native::Run(form_->Native());
+  KillTimer(nullptr, answer);
+  KillTimer(nullptr, watchdog);
+
+  EXPECT_FALSE(watchdog_fired);
+  EXPECT_EQ(seen_box.text, L"mauvaise saisie pas un multiple de 4");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(form_->Edit2->Text(), "") << "cleared, and nothing computed";
+  EXPECT_TRUE(IsWindow(Form())) << "the window is the application's to destroy, later";
+}
+
+TEST_F(Form1Test, TerminateEndsRunWithItsStatus) {
+  // Asked outside the loop: the next Run returns at once.
+  forms::Application->Terminate(5);
+  EXPECT_EQ(forms::native::Run(form_->Native()), 5);
+
+  // Asked from a handler: Run returns once the handler is done.
+  bool handler_done = false;
+  form_->Button1->OnClick = [&](forms::TObject*) {
+    forms::Application->Terminate(3);
+    handler_done = true;
+  };
+  watchdog_fired = false;
+  PostMessageW(Handle("Button1"), BM_CLICK, 0, 0);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, Watchdog);
+  const int status = forms::native::Run(form_->Native());
+  KillTimer(nullptr, watchdog);
+
+  EXPECT_FALSE(watchdog_fired);
+  EXPECT_TRUE(handler_done);
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(IsWindow(Form()));
+}
+
 }  // namespace
