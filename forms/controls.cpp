@@ -44,8 +44,8 @@ void TControl::SetCaption(std::string_view text) {
 }
 
 const TFont& TControl::Font() const {
-  if (font_ || !parent_) return *font_;
-  return parent_->Font();
+  if (font_) return *font_;
+  return parent_ ? parent_->Font() : kDefaultFont;
 }
 
 void TControl::SetFont(const TFont& font) {

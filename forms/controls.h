@@ -58,7 +58,8 @@ class TControl : public TComponent {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view text);
 
-  // A control without a font of its own draws in its parent's.
+  // A control without a font of its own draws in its parent's, or in
+  // kDefaultFont when it has no parent.
   const TFont& Font() const;
   void SetFont(const TFont& font);
   bool ParentFont() const { return !font_; }

@@ -37,6 +37,10 @@ struct TFont {
   }
 };
 
+// The font of a control with no font of its own and no parent to take one from:
+// the classic dialog font.
+inline constexpr TFont kDefaultFont{"MS Sans Serif", -11, clWindowText};
+
 // Position and size in layout pixels (96 dpi), relative to the parent's client area.
 struct TRect {
   int left, top, width, height;
