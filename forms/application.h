@@ -14,8 +14,9 @@
 
 namespace forms {
 
-// Message box buttons: OK only.
-inline constexpr unsigned MB_OK = 0;
+// Message box buttons: OK only. Windows' own MB_OK has the same value, so a
+// file that includes <windows.h> may pass either.
+inline constexpr unsigned kMessageBoxOk = 0;
 
 class TApplication : public TComponent {
  public:
@@ -50,7 +51,22 @@ class TApplication : public TComponent {
   void ShowException(std::exception_ptr e);
   // A modal box with `text` (Windows-1252) and one OK button. With no caption of
   // its own the title is the platform's default for message boxes.
-  int MessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = MB_OK);
+  //
+  // <windows.h> makes MessageBox a macro, MessageBoxW or MessageBoxA: the
+  // member keeps its name whatever was included before, and where the macro is
+  // in force a call, read as one of those, still reaches it.
+#pragma push_macro("MessageBox")
+#undef MessageBox
+  int MessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = kMessageBoxOk);
+#ifdef _WIN32
+  int MessageBoxW(std::string_view text, std::string_view caption = {}, unsigned flags = kMessageBoxOk) {
+    return MessageBox(text, caption, flags);
+  }
+  int MessageBoxA(std::string_view text, std::string_view caption = {}, unsigned flags = kMessageBoxOk) {
+    return MessageBox(text, caption, flags);
+  }
+#endif
+#pragma pop_macro("MessageBox")
 
   const std::string& Title() const { return title_; }
   // Throws an Exception unless every row is 32 hexadecimal digits.

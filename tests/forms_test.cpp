@@ -405,7 +405,7 @@ ShownBox ShowAndDismiss(const std::function<void()>& show) {
 
 TEST_F(FormsTest, MessageBoxShowsTheTextWithOneOkButton) {
   const ShownBox box = ShowAndDismiss(
-      [] { Application->MessageBox("mauvaise saisie pas un multiple de 4", {}, MB_OK); });
+      [] { Application->MessageBox("mauvaise saisie pas un multiple de 4", {}, kMessageBoxOk); });
   EXPECT_EQ(box.text, "mauvaise saisie pas un multiple de 4");
   EXPECT_EQ(box.buttons, 1);
   EXPECT_EQ(box.button, "OK");

@@ -24,7 +24,7 @@ class Form1Operations : public calc::CalculatorWindow {
     form_.Edit2->SetText(form_.Edit2->Text() + std::string(text));
   }
   void ShowMessage(std::string_view text) override {
-    forms::Application->MessageBox(text, {}, forms::MB_OK);
+    forms::Application->MessageBox(text, {}, forms::kMessageBoxOk);
   }
   void Terminate(int status) override { forms::Application->Terminate(status); }
 
