@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -257,29 +258,88 @@ TEST_F(FormsTest, EveryWayToPasteKeepsTheTextWholeOrRefusesIt) {
   }
 }
 
-// Puts `text` on the clipboard from another program, as a user's copy does, and
-// waits until that program owns it.
-void CopyFromAnotherProgram(const std::string& text) {
-  FILE* xclip = popen("xclip -i -selection clipboard -t UTF8_STRING", "w");
-  ASSERT_NE(xclip, nullptr);
-  std::fwrite(text.data(), 1, text.size(), xclip);
-  ASSERT_EQ(pclose(xclip), 0);
-  const Atom clipboard = XInternAtom(fl_display, "CLIPBOARD", False);
-  ASSERT_TRUE(gui::WaitFor([&] {
-    const Window owner = XGetSelectionOwner(fl_display, clipboard);
-    return owner != None && !fl_find(owner);
-  })) << "xclip never took the clipboard";
-}
+// Another program's clipboard: `text` served from an X connection of its own, in
+// increments of `chunk` bytes as large selections come. It listens for the
+// requestor's property changes before it answers, so no increment is missed.
+class IncrementalOwner {
+ public:
+  IncrementalOwner(std::string text, std::size_t chunk)
+      : text_(std::move(text)), chunk_(chunk), display_(XOpenDisplay(DisplayString(fl_display))) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    incr_ = XInternAtom(display_, "INCR", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
+    XSync(display_, False);
+    Fl::add_fd(ConnectionNumber(display_), FL_READ, OnEvents, this);
+  }
+  ~IncrementalOwner() {
+    Fl::remove_fd(ConnectionNumber(display_));
+    XCloseDisplay(display_);
+  }
+
+ private:
+  static void OnEvents(FL_SOCKET, void* self) {
+    auto* owner = static_cast<IncrementalOwner*>(self);
+    while (XPending(owner->display_) > 0) {
+      XEvent event;
+      XNextEvent(owner->display_, &event);
+      if (event.type == SelectionRequest) owner->Answer(event.xselectionrequest);
+      if (event.type == PropertyNotify) owner->Next(event.xproperty);
+    }
+    XFlush(owner->display_);
+  }
+
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent notify{};
+    notify.type = SelectionNotify;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.time = request.time;
+    notify.property = None;
+    if (request.target == utf8_) {
+      requestor_ = request.requestor;
+      property_ = request.property;
+      sent_ = 0;
+      XSelectInput(display_, requestor_, PropertyChangeMask);
+      const long size = static_cast<long>(text_.size());
+      XChangeProperty(display_, requestor_, property_, incr_, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&size), 1);
+      notify.property = property_;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+  }
+
+  // The requestor deleted the property: it has read the last piece, so the next
+  // goes there; an empty one closes the transfer.
+  void Next(const XPropertyEvent& event) {
+    if (event.window != requestor_ || event.atom != property_ || event.state != PropertyDelete ||
+        sent_ > text_.size()) {
+      return;
+    }
+    const std::size_t size = std::min(chunk_, text_.size() - sent_);
+    XChangeProperty(display_, requestor_, property_, utf8_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text_.data() + sent_), static_cast<int>(size));
+    sent_ = size == 0 ? text_.size() + 1 : sent_ + size;
+  }
+
+  std::string text_;
+  std::size_t chunk_;
+  Display* display_;
+  Window window_ = 0, requestor_ = 0;
+  Atom incr_ = 0, utf8_ = 0, property_ = 0;
+  std::size_t sent_ = 0;
+};
 
 TEST_F(FormsTest, SelectionsOfAnySizeArriveWhole) {
-  // Above about a megabyte the text comes in increments; a trailing blank and a
-  // copied line's end are kept and dropped as anywhere else.
+  // Large texts come in increments; a trailing blank and a copied line's end
+  // are kept and dropped as anywhere else.
   for (std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, std::size_t{4} << 20}) {
     SCOPED_TRACE(size);
     std::string text(size, '1');
     for (std::size_t i = 0; i < size; i += 5) text[i] = '0';
     text.back() = ' ';
-    CopyFromAnotherProgram(text + "\n");
+    const IncrementalOwner owner(text + "\n", 256 * 1024);
     edit_->Clear();
     PasteBy(Way::kControlV, *field_);
     const std::string kept = edit_->Text();

@@ -19,6 +19,15 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
+// Handles every event the requests sent so far have caused: once the server has
+// answered a round trip, the events our fake input made are queued here.
+void Settle() {
+  XSync(fl_display, False);
+  do {
+    Fl::check();
+  } while (XQLength(fl_display) > 0);
+}
+
 void ShowAndWait(Fl_Window& window) {
   window.show();
   WaitFor([&] { return window.shown() && window.visible(); });
@@ -26,8 +35,7 @@ void ShowAndWait(Fl_Window& window) {
   // under the pointer.
   XTestFakeMotionEvent(fl_display, -1, window.x_root() + 1, window.y_root() + 1, CurrentTime);
   XSetInputFocus(fl_display, fl_xid(&window), RevertToParent, CurrentTime);
-  XSync(fl_display, False);
-  WaitFor([] { return false; }, 0.05);
+  Settle();
 }
 
 void Click(Fl_Widget& widget, bool settle, unsigned button) {
@@ -37,8 +45,11 @@ void Click(Fl_Widget& widget, bool settle, unsigned button) {
   XTestFakeMotionEvent(fl_display, -1, x, y, CurrentTime);
   XTestFakeButtonEvent(fl_display, button, True, CurrentTime);
   XTestFakeButtonEvent(fl_display, button, False, CurrentTime);
-  XSync(fl_display, False);
-  if (settle) WaitFor([] { return false; }, 0.15);
+  if (settle) {
+    Settle();
+  } else {
+    XSync(fl_display, False);
+  }
 }
 
 void PressKey(unsigned long keysym, bool shift) {
@@ -48,8 +59,7 @@ void PressKey(unsigned long keysym, bool shift) {
   XTestFakeKeyEvent(fl_display, code, True, CurrentTime);
   XTestFakeKeyEvent(fl_display, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(fl_display, shift_code, False, CurrentTime);
-  XSync(fl_display, False);
-  WaitFor([] { return false; }, 0.1);
+  Settle();
 }
 
 void PressKeyWith(unsigned long modifier, unsigned long keysym) {
@@ -76,12 +86,10 @@ void TypeCharacter(unsigned long keysym) {
   }
   KeySym sym = keysym;
   XChangeKeyboardMapping(fl_display, spare, 1, &sym, 1);
-  XSync(fl_display, False);
-  WaitFor([] { return false; }, 0.1);  // let the client see MappingNotify
+  Settle();  // the client must see MappingNotify before the key
   XTestFakeKeyEvent(fl_display, static_cast<KeyCode>(spare), True, CurrentTime);
   XTestFakeKeyEvent(fl_display, static_cast<KeyCode>(spare), False, CurrentTime);
-  XSync(fl_display, False);
-  WaitFor([] { return false; }, 0.1);
+  Settle();
 }
 
 Fl_Window* WaitForModal() {
@@ -91,8 +99,7 @@ Fl_Window* WaitForModal() {
 
 void Paste(Fl_Widget& target, const char* text, int length) {
   Fl::copy(text, length, 1);
-  Fl::paste(target, 1);
-  WaitFor([] { return false; }, 0.1);
+  Fl::paste(target, 1);  // delivered at once: this program owns the clipboard
 }
 
 }  // namespace gui

@@ -12,6 +12,9 @@ namespace gui {
 // Runs the event loop until `done` holds or `seconds` pass; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
 
+// Handles every event that the requests sent so far have caused.
+void Settle();
+
 // Shows `window` and waits until the server has mapped it.
 void ShowAndWait(Fl_Window& window);
 

@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <climits>
 #include <utility>
 
@@ -31,6 +32,7 @@ struct Reader {
   std::string received;
   std::function<void(std::optional<std::string>)> done;
   unsigned answered = 0;
+  std::chrono::steady_clock::time_point deadline;
 };
 
 Reader reader;
@@ -53,9 +55,19 @@ std::string Utf8FromLatin1(const std::string& latin1) {
 
 void OnSilence(void*);
 
+// Each request has a window of its own, dropped when it ends: an owner still
+// sending a request's increments after it was given up writes to nothing.
+void DropWindow() {
+  if (!reader.window) return;
+  XDestroyWindow(reader.display, reader.window);
+  XFlush(reader.display);
+  reader.window = 0;
+}
+
 void Finish(std::optional<std::string> text) {
   Fl::remove_timeout(OnSilence);
   reader.stage = Stage::kIdle;
+  DropWindow();
   auto done = std::exchange(reader.done, nullptr);
   reader.received.clear();
   ++reader.answered;
@@ -65,13 +77,24 @@ void Finish(std::optional<std::string> text) {
   }
 }
 
+// The deadline is kept here, not only in the timeout: FLTK may fire a timeout
+// early when an earlier one fired late.
 void Progress() {
+  reader.deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(kSelectionSilenceSeconds));
   Fl::remove_timeout(OnSilence);
   Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
 }
 
 void OnSilence(void*) {
-  if (reader.stage != Stage::kIdle) Finish(std::nullopt);
+  if (reader.stage == Stage::kIdle) return;
+  const std::chrono::duration<double> left = reader.deadline - std::chrono::steady_clock::now();
+  if (left.count() > 0) {
+    Fl::add_timeout(left.count(), OnSilence);
+    return;
+  }
+  Finish(std::nullopt);
 }
 
 void Convert(Atom target) {
@@ -103,7 +126,10 @@ bool TakeProperty(std::string& value, Atom& type) {
 }
 
 void OnSelectionNotify(const XSelectionEvent& event) {
-  if (reader.stage != Stage::kWhole || event.selection != reader.selection) return;
+  if (reader.stage != Stage::kWhole || event.requestor != reader.window ||
+      event.selection != reader.selection) {
+    return;
+  }
   if (event.property == None) {
     // No UTF-8 offered: the older Latin-1 form, then nothing.
     if (reader.target == reader.utf8) {
@@ -127,8 +153,8 @@ void OnSelectionNotify(const XSelectionEvent& event) {
 }
 
 void OnPropertyNotify(const XPropertyEvent& event) {
-  if (reader.stage != Stage::kIncrements || event.atom != reader.property ||
-      event.state != PropertyNewValue) {
+  if (reader.stage != Stage::kIncrements || event.window != reader.window ||
+      event.atom != reader.property || event.state != PropertyNewValue) {
     return;
   }
   std::string chunk;
@@ -155,8 +181,6 @@ bool Open() {
   Display* display = XOpenDisplay(DisplayString(fl_display));
   if (!display) return false;
   reader.display = display;
-  reader.window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  XSelectInput(display, reader.window, PropertyChangeMask);
   reader.property = XInternAtom(display, "VORELK_SELECTION", False);
   reader.incr = XInternAtom(display, "INCR", False);
   reader.utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -176,6 +200,9 @@ void RequestSelectionText(Selection selection,
   reader.selection = selection == Selection::kClipboard
                          ? XInternAtom(reader.display, "CLIPBOARD", False)
                          : XA_PRIMARY;
+  reader.window = XCreateSimpleWindow(reader.display, DefaultRootWindow(reader.display), 0, 0, 1, 1,
+                                      0, 0, 0);
+  XSelectInput(reader.display, reader.window, PropertyChangeMask);
   reader.done = std::move(done);
   reader.received.clear();
   reader.stage = Stage::kWhole;
@@ -185,6 +212,7 @@ void RequestSelectionText(Selection selection,
 void CancelSelectionRequest() {
   Fl::remove_timeout(OnSilence);
   reader.stage = Stage::kIdle;
+  if (reader.display) DropWindow();
   reader.done = nullptr;
   reader.received.clear();
 }
