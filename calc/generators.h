@@ -9,11 +9,6 @@
 
 namespace calc {
 
-// One flag per generator option, in the window's order: sequence1 (CCITT V41),
-// sequence2 (CRC 16), sequence3 (CRC 12), sequence4 (ARPA), sequence5 (Ethernet),
-// sequence6 (CAN).
-using GeneratorSelection = std::array<bool, 6>;
-
 // A generator as the window offers it. The bit string is the data (coefficients
 // from the highest power down to x^0); width and check value are derived and kept
 // beside it so a reader can verify the row. `check` is the remainder of the 72-bit
@@ -36,6 +31,11 @@ inline constexpr std::array<GeneratorEntry, 6> kGenerators{{
 
 // Used when no option is checked, as the first option's caption says "(default)".
 inline constexpr const GeneratorEntry& kDefaultGenerator = kGenerators[0];
+
+// One flag per generator option, in the window's order: sequence1 (CCITT V41),
+// sequence2 (CRC 16), sequence3 (CRC 12), sequence4 (ARPA), sequence5 (Ethernet),
+// sequence6 (CAN).
+using GeneratorSelection = std::array<bool, kGenerators.size()>;
 
 // The register form of a generator bit string: `value` holds the bit string's
 // low 32 bits (for the 33-character Ethernet string the x^32 term is dropped,

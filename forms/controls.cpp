@@ -145,6 +145,12 @@ TForm::TForm(TComponent* owner, const TFormLayout& layout)
   for (TWinControl* container : containers) container->ApplyTabOrder();
 }
 
+void TForm::BindControls(const TFormLayout& layout) {
+  for (const TControlLayout& row : layout.controls) {
+    if (row.bind) row.bind(*this, *FindControl(row.name));
+  }
+}
+
 void TForm::SetColor(TColor color) {
   color_ = color;
   Native().SetColor(color);

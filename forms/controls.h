@@ -159,6 +159,16 @@ class TForm : public TWinControl {
   template <class T>
   T* Find(std::string_view name) const;
 
+  // A row's binder for the member `Member` (a `T* Form::*`): the row's control,
+  // which must be a T, is stored there.
+  template <auto Member>
+  static void Bind(TForm& form, TControl& control);
+
+ protected:
+  // Stores each control of `layout` whose row has a binder. The form's class
+  // calls this from its constructor, once its members exist.
+  void BindControls(const TFormLayout& layout);
+
  private:
   TColor color_ = clBtnFace;
 };
@@ -167,6 +177,24 @@ template <class T>
 T* TForm::Find(std::string_view name) const {
   if (auto* control = dynamic_cast<T*>(FindControl(name))) return control;
   throw Exception("control " + std::string(name) + " is not of the expected kind");
+}
+
+namespace detail {
+template <class Member>
+struct MemberOf;
+template <class Form, class T>
+struct MemberOf<T* Form::*> {
+  using FormType = Form;
+  using ControlType = T;
+};
+}  // namespace detail
+
+template <auto Member>
+void TForm::Bind(TForm& form, TControl& control) {
+  using Traits = detail::MemberOf<decltype(Member)>;
+  auto* typed = dynamic_cast<typename Traits::ControlType*>(&control);
+  if (!typed) throw Exception("control " + control.Name() + " is not of its member's kind");
+  static_cast<typename Traits::FormType&>(form).*Member = typed;
 }
 
 }  // namespace forms

@@ -10,6 +10,13 @@
 
 namespace forms {
 
+class TControl;
+class TForm;
+
+// Stores a control built from its row where the form's class keeps it (see
+// TForm::Bind in controls.h).
+using TBindControl = void (*)(TForm& form, TControl& control);
+
 enum class TControlKind { Panel, Label, RadioButton, Edit, Button };
 
 // One control. Captions are written in UTF-8 here (the sources' encoding) and
@@ -22,6 +29,7 @@ struct TControlLayout {
   int tab_order;            // -1: takes no focus
   std::string_view caption;  // a label's or button's caption, an edit's text
   std::optional<TFont> font;  // none: the parent's font
+  TBindControl bind = nullptr;  // none: reached by its name only
 };
 
 // The window: its outer size and position, caption, colour and font, then its

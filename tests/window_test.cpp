@@ -83,6 +83,22 @@ TEST_F(WindowTest, WindowHasTheClassicClientAreaAtItsPlace) {
   EXPECT_EQ(window->color(), FlColor(forms::clBtnFace));
 }
 
+TEST_F(WindowTest, EachMemberHoldsTheControlOfItsName) {
+  const std::pair<const forms::TControl*, const char*> members[] = {
+      {form_->Panel1, "Panel1"},       {form_->Panel2, "Panel2"},       {form_->Panel3, "Panel3"},
+      {form_->Panel4, "Panel4"},       {form_->Label1, "Label1"},       {form_->Label2, "Label2"},
+      {form_->Label3, "Label3"},       {form_->Label4, "Label4"},       {form_->sequence1, "sequence1"},
+      {form_->sequence2, "sequence2"}, {form_->sequence3, "sequence3"}, {form_->sequence4, "sequence4"},
+      {form_->sequence5, "sequence5"}, {form_->sequence6, "sequence6"}, {form_->Edit1, "Edit1"},
+      {form_->Edit2, "Edit2"},         {form_->Button1, "Button1"},
+  };
+  EXPECT_EQ(std::size(members), Form1Layout().controls.size()) << "a row without its member";
+  for (const auto& [control, name] : members) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(control, form_->FindControl(name));
+  }
+}
+
 TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
   const forms::TFormLayout& layout = Form1Layout();
   const auto boxes = LayoutBoxes();

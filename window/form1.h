@@ -7,26 +7,27 @@
 
 class TForm1 : public forms::TForm {
  public:
-  // Builds the window and its controls from Form1Layout().
+  // Builds the window and its controls from Form1Layout(); each row of the
+  // layout stores its control in the member of its name.
   explicit TForm1(forms::TComponent* Owner);
 
-  forms::TPanel* Panel1;
-  forms::TRadioButton* sequence2;
-  forms::TRadioButton* sequence3;
-  forms::TRadioButton* sequence4;
-  forms::TRadioButton* sequence5;
-  forms::TRadioButton* sequence1;
-  forms::TLabel* Label2;
-  forms::TPanel* Panel2;
-  forms::TEdit* Edit1;
-  forms::TLabel* Label3;
-  forms::TPanel* Panel3;
-  forms::TEdit* Edit2;
-  forms::TButton* Button1;
-  forms::TLabel* Label4;
-  forms::TPanel* Panel4;
-  forms::TLabel* Label1;
-  forms::TRadioButton* sequence6;
+  forms::TPanel* Panel1 = nullptr;
+  forms::TRadioButton* sequence2 = nullptr;
+  forms::TRadioButton* sequence3 = nullptr;
+  forms::TRadioButton* sequence4 = nullptr;
+  forms::TRadioButton* sequence5 = nullptr;
+  forms::TRadioButton* sequence1 = nullptr;
+  forms::TLabel* Label2 = nullptr;
+  forms::TPanel* Panel2 = nullptr;
+  forms::TEdit* Edit1 = nullptr;
+  forms::TLabel* Label3 = nullptr;
+  forms::TPanel* Panel3 = nullptr;
+  forms::TEdit* Edit2 = nullptr;
+  forms::TButton* Button1 = nullptr;
+  forms::TLabel* Label4 = nullptr;
+  forms::TPanel* Panel4 = nullptr;
+  forms::TLabel* Label1 = nullptr;
+  forms::TRadioButton* sequence6 = nullptr;
 
   // "calcul": writes the CRC of Edit1's text into Edit2, or refuses the input.
   void Button1Click(forms::TObject* Sender);
