@@ -1,6 +1,4 @@
 /* crc_fuzz.cpp -- libFuzzer target: message bits, division and rendering against Boost.CRC */
-#include <boost/crc.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 
 #include "calc/crc.h"
 #include "calc/generators.h"
+#include "tests/reference_crc.h"
 
 namespace {
 
@@ -17,34 +16,15 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-template <std::size_t Bits>
-std::uint32_t BoostRemainder(std::string_view message, std::uint32_t poly) {
-  boost::crc_basic<Bits> crc(poly, 0, 0, false, false);
-  for (char c : message) crc.process_bit(c != '0');
-  return static_cast<std::uint32_t>(crc.checksum());
-}
-
-// Boost fixes the width at compile time, so dispatch on the catalogue's widths.
-std::uint32_t BoostRemainder(std::string_view message, std::string_view generator_bits) {
-  const std::uint32_t poly = calc::GeneratorValue(generator_bits.substr(1)).value;
-  switch (generator_bits.size() - 1) {
-    case 12: return BoostRemainder<12>(message, poly);
-    case 15: return BoostRemainder<15>(message, poly);
-    case 16: return BoostRemainder<16>(message, poly);
-    case 24: return BoostRemainder<24>(message, poly);
-    case 32: return BoostRemainder<32>(message, poly);
-  }
-  std::abort();  // a catalogue width with no model here
-}
-
-// The first byte picks the generator. High bit clear: an index into the
-// catalogue. High bit set: the low six bits are the window's six options, read
-// through GeneratorBitString, which must give the first checked one's text or
-// the default's. Compared by content: under clang's AddressSanitizer the
-// default's literal is not merged across translation units, so its address
-// differs from kGenerators[0].bits.data() although the text is the same.
-std::string_view PickGenerator(std::uint8_t choice) {
-  if ((choice & 0x80) == 0) return calc::kGenerators[choice % calc::kGenerators.size()].bits;
+// The first byte picks the generator, given as its catalogue index. High bit
+// clear: the index itself. High bit set: the low six bits are the window's six
+// options, read through GeneratorBitString, which must give the first checked
+// one's text or the default's (the first). Compared by content: under clang's
+// AddressSanitizer the default's literal is not merged across translation
+// units, so its address differs from kGenerators[0].bits.data() although the
+// text is the same.
+std::size_t PickGenerator(std::uint8_t choice) {
+  if ((choice & 0x80) == 0) return choice % calc::kGenerators.size();
 
   calc::GeneratorSelection selection{};
   std::size_t first = selection.size();
@@ -52,10 +32,9 @@ std::string_view PickGenerator(std::uint8_t choice) {
     selection[i] = (choice >> i) & 1u;
     if (selection[i] && first == selection.size()) first = i;
   }
-  const std::string_view bits = calc::GeneratorBitString(selection);
-  const auto& expected = first == selection.size() ? calc::kDefaultGenerator : calc::kGenerators[first];
-  Require(bits == expected.bits);
-  return bits;
+  const std::size_t index = first == selection.size() ? 0 : first;
+  Require(calc::GeneratorBitString(selection) == calc::kGenerators[index].bits);
+  return index;
 }
 
 void CheckMessageBits(std::string_view text, const std::string& bits) {
@@ -97,7 +76,8 @@ void CheckRendered(const std::string& text, std::uint32_t remainder, unsigned wi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view generator_bits = PickGenerator(data[0]);
+  const std::size_t index = PickGenerator(data[0]);
+  const std::string_view generator_bits = calc::kGenerators[index].bits;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const std::string bits = calc::MessageBits(text);
@@ -109,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint32_t remainder = calc::CrcRemainder(bits, generator.value, generator.length);
   Require(width == 32 || remainder >> width == 0);
-  Require(remainder == BoostRemainder(bits, generator_bits));
+  Require(remainder == reference::RemainderOfBits(reference::kModels[index], bits));
 
   CheckRendered(calc::RenderRemainder(remainder, width), remainder, width);
   return 0;

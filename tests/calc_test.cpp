@@ -1,8 +1,6 @@
 /* calc_test.cpp -- the generator catalogue, the CRC arithmetic and the "calcul" action */
 #include <gtest/gtest.h>
 
-#include <boost/crc.hpp>
-
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "calc/calculate.h"
 #include "calc/crc.h"
 #include "calc/generators.h"
+#include "tests/reference_crc.h"
 
 namespace calc {
 namespace {
@@ -191,27 +190,19 @@ TEST(RenderRemainder, GroupsByFourWithABlankAfterEveryFullGroup) {
   EXPECT_EQ(RenderRemainder(0xFFFF0005, 4), "0101 ");
 }
 
-// --- Against Boost.CRC, fed one bit at a time ---------------------------------
+// --- Against Boost.CRC (tests/reference_crc.h) --------------------------------
 
-template <std::size_t Bits>
-std::uint32_t BoostRemainder(std::string_view message, std::uint32_t poly) {
-  boost::crc_basic<Bits> crc(poly, 0, 0, false, false);
-  for (char c : message) crc.process_bit(c != '0');
-  return static_cast<std::uint32_t>(crc.checksum());
-}
-
-std::uint32_t BoostRemainder(std::string_view message, const GeneratorEntry& entry) {
-  // Boost takes the polynomial without its top term.
-  const std::uint32_t poly = GeneratorValue(entry.bits.substr(1)).value;
-  switch (entry.width) {
-    case 12: return BoostRemainder<12>(message, poly);
-    case 15: return BoostRemainder<15>(message, poly);
-    case 16: return BoostRemainder<16>(message, poly);
-    case 24: return BoostRemainder<24>(message, poly);
-    case 32: return BoostRemainder<32>(message, poly);
+// The reference pairs with the catalogue row by row, and its own check values
+// are the catalogue's.
+TEST(AgainstBoost, EachModelIsItsGenerator) {
+  ASSERT_EQ(reference::kModels.size(), kGenerators.size());
+  for (std::size_t i = 0; i < kGenerators.size(); ++i) {
+    SCOPED_TRACE(kGenerators[i].name);
+    const reference::CrcModel& model = reference::kModels[i];
+    EXPECT_EQ(model.name, kGenerators[i].name);
+    EXPECT_EQ(model.width, kGenerators[i].width);
+    EXPECT_EQ(reference::RemainderOfBytes(model, "123456789"), kGenerators[i].check);
   }
-  ADD_FAILURE() << "no Boost model for width " << entry.width;
-  return 0;
 }
 
 TEST(AgainstBoost, RandomBitMessagesOfAnyLength) {
@@ -220,12 +211,12 @@ TEST(AgainstBoost, RandomBitMessagesOfAnyLength) {
   for (int round = 0; round < 3000; ++round) {
     std::string message(rng() % 401, '0');
     for (char& c : message) c = rng() & 1 ? '1' : '0';
-    for (const auto& entry : kGenerators) {
-      const GeneratorRegister g = GeneratorValue(entry.bits);
+    for (std::size_t i = 0; i < kGenerators.size(); ++i) {
+      const GeneratorRegister g = GeneratorValue(kGenerators[i].bits);
       const std::uint32_t ours = CrcRemainder(message, g.value, g.length);
-      const std::uint32_t theirs = BoostRemainder(message, entry);
+      const std::uint32_t theirs = reference::RemainderOfBits(reference::kModels[i], message);
       if (ours != theirs && ++mismatches <= 5) {
-        ADD_FAILURE() << entry.name << " on " << message << ": " << ours << " vs " << theirs;
+        ADD_FAILURE() << kGenerators[i].name << " on " << message << ": " << ours << " vs " << theirs;
       }
     }
   }
@@ -233,16 +224,16 @@ TEST(AgainstBoost, RandomBitMessagesOfAnyLength) {
 }
 
 TEST(AgainstBoost, RandomTextsWithHighBytes) {
+  // The reference reads the bytes themselves, not our expansion of them.
   std::mt19937 rng(1252);
   int mismatches = 0;
   for (int round = 0; round < 2000; ++round) {
     std::string text(rng() % 64, '\0');
     for (char& c : text) c = static_cast<char>(128 + rng() % 128);
-    const std::string bits = MessageBits(text);
-    ASSERT_EQ(bits.size(), text.size() * 8);
-    for (const auto& entry : kGenerators) {
-      if (Remainder(text, entry) != BoostRemainder(bits, entry) && ++mismatches <= 5) {
-        ADD_FAILURE() << entry.name << " on a text of " << text.size() << " bytes";
+    for (std::size_t i = 0; i < kGenerators.size(); ++i) {
+      if (Remainder(text, kGenerators[i]) != reference::RemainderOfBytes(reference::kModels[i], text) &&
+          ++mismatches <= 5) {
+        ADD_FAILURE() << kGenerators[i].name << " on a text of " << text.size() << " bytes";
       }
     }
   }
@@ -309,8 +300,8 @@ TEST(Calculate, AcceptsEveryLengthThatIsAMultipleOfFour) {
   const Case cases[] = {
       {"", "0000 0000 0000 0000 "},
       {"ABCD", "0011 1011 0011 1010 "},
-      {"\xE9t\xE9!", RenderRemainder(Remainder("\xE9t\xE9!", kGenerators[0]), 16)},
-      {std::string(400000, 'x'), RenderRemainder(Remainder(std::string(400000, 'x'), kGenerators[0]), 16)},
+      {"\xE9t\xE9!", "1110 1101 0011 1100 "},
+      {std::string(400000, 'x'), "0110 1111 1100 1010 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 16));
