@@ -140,6 +140,22 @@ TEST_F(WindowTest, EveryControlMatchesItsLayoutRow) {
   }
 }
 
+TEST_F(WindowTest, AMovedPanelTakesItsControlsToTheirScaledEdges) {
+  // An odd step: at 120 or 144 dpi the children's edges round differently there.
+  const forms::TRect home = form_->Panel1->BoundsRect();
+  form_->Panel1->SetBounds({home.left + 1, home.top + 1, home.width, home.height});
+  for (const auto* option : {form_->sequence1, form_->sequence6}) {
+    SCOPED_TRACE(option->Name());
+    const Fl_Widget& widget = WidgetOf(*option);
+    EXPECT_EQ(widget.x(), Scaled(home.left + 1 + option->Left()));
+    EXPECT_EQ(widget.y(), Scaled(home.top + 1 + option->Top()));
+    EXPECT_EQ(widget.x() + widget.w(), Scaled(home.left + 1 + option->Left() + option->Width()));
+    EXPECT_EQ(widget.y() + widget.h(), Scaled(home.top + 1 + option->Top() + option->Height()));
+  }
+  form_->Panel1->SetBounds(home);
+  EXPECT_EQ(WidgetOf(*form_->sequence1).x(), Scaled(home.left + form_->sequence1->Left()));
+}
+
 TEST_F(WindowTest, ScalingKeepsEveryControlInsideItsPanelAndApartFromItsNeighbours) {
   const Fl_Window* window = Window();
   std::map<const Fl_Widget*, std::vector<const Fl_Widget*>> siblings;

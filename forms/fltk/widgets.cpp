@@ -8,7 +8,9 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_ask.H>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "forms/controls.h"
 #include "forms/exception.h"
@@ -38,7 +40,16 @@ std::string LabelText(const std::string& ansi, bool shortcut_marks) {
 // Every FLTK widget here sits inside the widget of its parent control.
 class FltkWidget : public Widget {
  public:
-  explicit FltkWidget(FltkWidget* parent) : parent_(parent) {}
+  explicit FltkWidget(FltkWidget* parent) : parent_(parent) {
+    if (parent_) parent_->children_.push_back(this);
+  }
+  ~FltkWidget() override {
+    // Children go before their container, so a parent is still there.
+    if (parent_) {
+      auto& siblings = parent_->children_;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+  }
 
   virtual Fl_Widget& widget() = 0;
 
@@ -53,6 +64,9 @@ class FltkWidget : public Widget {
     }
     const int x = fltk::Scaled(left), y = fltk::Scaled(top);
     widget().resize(x, y, fltk::Scaled(left + r.width) - x, fltk::Scaled(top + r.height) - y);
+    // A group moves its children by its own step in screen pixels; each edge
+    // of theirs rounds on its own where they now lie in the layout.
+    for (FltkWidget* child : children_) child->SetBounds(child->layout_);
   }
 
   void SetCaption(const std::string& text) override {
@@ -75,6 +89,7 @@ class FltkWidget : public Widget {
  protected:
   FltkWidget* parent_;
   TRect layout_{};
+  std::vector<FltkWidget*> children_;
 };
 
 // Widgets are made outside any group and handed to their parent explicitly, so
