@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
 #include "forms/native.h"
+#include "forms/placement.h"
 #include "forms/text.h"
 
 namespace forms {
@@ -38,14 +38,16 @@ std::optional<int> terminate_status;
 namespace fltk {
 
 namespace {
-double scale = 1.0;
+double screen_dpi = kLayoutDpi;
 }  // namespace
 
-double Scale() { return scale; }
+double Scale() { return screen_dpi / kLayoutDpi; }
 
-void SetScreenDpi(double dpi) { scale = dpi / 96.0; }
+void SetScreenDpi(double dpi) { screen_dpi = dpi; }
 
-int Scaled(int layout_pixels) { return static_cast<int>(std::lround(layout_pixels * scale)); }
+double ScreenDpi() { return screen_dpi; }
+
+int Scaled(int layout_pixels) { return ScaleToScreen(layout_pixels, screen_dpi); }
 
 void RunHandler(const std::function<void()>& handler) {
   try {

@@ -17,6 +17,7 @@
 #include "forms/fltk/backend.h"
 #include "forms/fltk/selection.h"
 #include "forms/native.h"
+#include "forms/placement.h"
 #include "forms/text.h"
 
 namespace forms {
@@ -57,13 +58,13 @@ class FltkWidget : public Widget {
   // places them relative to the parent's client area, in layout pixels.
   void SetBounds(const TRect& r) override {
     layout_ = r;
-    int left = r.left, top = r.top;
+    int origin_left = 0, origin_top = 0;
     for (FltkWidget* p = parent_; p && p->parent_; p = p->parent_) {
-      left += p->layout_.left;
-      top += p->layout_.top;
+      origin_left += p->layout_.left;
+      origin_top += p->layout_.top;
     }
-    const int x = fltk::Scaled(left), y = fltk::Scaled(top);
-    widget().resize(x, y, fltk::Scaled(left + r.width) - x, fltk::Scaled(top + r.height) - y);
+    const TScreenRect at = PlaceInForm(r, origin_left, origin_top, fltk::ScreenDpi());
+    widget().resize(at.left, at.top, at.Width(), at.Height());
     // A group moves its children by its own step in screen pixels; each edge
     // of theirs rounds on its own where they now lie in the layout.
     for (FltkWidget* child : children_) child->SetBounds(child->layout_);
@@ -152,10 +153,8 @@ class Form : public FltkWidget {
   void SetBounds(const TRect& r) override {
     // The layout gives the outer size; FLTK sizes the client area.
     layout_ = r;
-    window_->resize(fltk::Scaled(r.left + fltk::kFrameBorder),
-                    fltk::Scaled(r.top + fltk::kFrameCaption + fltk::kFrameBorder),
-                    fltk::Scaled(r.width - 2 * fltk::kFrameBorder),
-                    fltk::Scaled(r.height - fltk::kFrameCaption - 2 * fltk::kFrameBorder));
+    const TScreenRect client = FormClientArea(r, fltk::ScreenDpi());
+    window_->resize(client.left, client.top, client.Width(), client.Height());
     window_->MoveAnchor();
   }
 
