@@ -39,7 +39,10 @@ TApplication::~TApplication() {
   while (!forms_.empty()) forms_.pop_back();
 }
 
-void TApplication::Initialize() { native::Initialize(); }
+void TApplication::Initialize() {
+  native::SetProgramName(title_);
+  native::Initialize();
+}
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 

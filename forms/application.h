@@ -23,7 +23,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Connects to the window system; throws EDisplayUnavailable when it cannot.
+  // Connects to the window system, naming the program by its Title; throws
+  // EDisplayUnavailable when it cannot.
   void Initialize();
 
   // Creates a form of class T owned by the application and stores it in `form`;

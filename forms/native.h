@@ -48,6 +48,9 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
 // keeps for the whole program is made here, so that it outlives the application
 // and the forms the application destroys as the program ends.
 void Prepare();
+// The program's name, given before Initialize: the desktop matches the
+// program's windows to its menu entry and groups them by it.
+void SetProgramName(const std::string& name);
 // Connects to the window system; throws EDisplayUnavailable when it cannot.
 void Initialize();
 // Shows `main_form` and dispatches events until it is closed (0) or Terminate

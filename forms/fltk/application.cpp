@@ -8,6 +8,7 @@
 #include <FL/x.H>
 
 #include <X11/Xresource.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "forms/exception.h"
@@ -30,6 +33,8 @@ namespace {
 
 // An exception from an event handler, waiting to leave Run().
 std::exception_ptr pending_exception;
+// The X class of the program's windows (SetProgramName).
+std::string program_name;
 // The status Terminate() asked Run() to return.
 std::optional<int> terminate_status;
 
@@ -91,11 +96,44 @@ int ReportXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+// Shows a top-level window through `show` with the program's name as both parts
+// of its X class. FLTK writes the name and then the name capitalised, and a
+// window manager reads the class once, as the window maps: the server is held
+// from before FLTK makes the window until ours has replaced FLTK's, so no other
+// client can read it between the two.
+void ShowNamed(const std::function<void()>& show) {
+  if (program_name.empty() || !fl_display) {
+    show();
+    return;
+  }
+  struct Hold {
+    Hold() { XGrabServer(fl_display); }
+    ~Hold() {
+      XUngrabServer(fl_display);
+      XFlush(fl_display);
+    }
+  } hold;
+  // FLTK puts a window it makes at the head of its list.
+  Fl_Window* const before = Fl::first_window();
+  show();
+  Fl_Window* const made = Fl::first_window();
+  if (!made || made == before) return;
+  std::string name = program_name;
+  XClassHint hint{name.data(), name.data()};
+  XSetClassHint(fl_display, fl_xid(made), &hint);
+}
+
 }  // namespace
 
 namespace native {
 
 void Prepare() {}
+
+void SetProgramName(const std::string& name) {
+  program_name = name;
+  // Windows shown elsewhere carry the name at least as their instance.
+  Fl_Window::default_xclass(name.c_str());
+}
 
 void Initialize() {
   if (fl_display) return;
@@ -125,7 +163,7 @@ void KeepAwake(void*) {}
 }  // namespace
 
 int Run(Widget& main_form) {
-  main_form.Show();
+  ShowNamed([&main_form] { main_form.Show(); });
   while (!terminate_status && Fl::first_window()) Fl::wait();
   Fl::remove_idle(KeepAwake);
   const int status = std::exchange(terminate_status, std::nullopt).value_or(0);
@@ -203,7 +241,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
   if (Fl_Window* owner = Fl::first_window()) {
     dialog.position(owner->x() + (owner->w() - w) / 2, owner->y() + (owner->h() - h) / 2);
   }
-  dialog.show();
+  ShowNamed([&dialog] { dialog.show(); });
   ok->take_focus();
   while (dialog.shown()) Fl::wait();
 }

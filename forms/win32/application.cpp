@@ -132,6 +132,9 @@ namespace forms::native {
 
 void Prepare() { win32::Shared(); }
 
+// Windows knows a program by its executable, whose resources carry its name.
+void SetProgramName(const std::string& name) { (void)name; }
+
 void Initialize() {
   // Windows is always there to show a window on: no EDisplayUnavailable here.
   // The backend scales the layout itself, so Windows is told not to stretch the

@@ -178,6 +178,24 @@ else
   [[ "$status" == 0 ]] && pass close || fail close "exit status $status"
 fi
 
+# The window and its message box carry the program's name as both parts of their
+# X class, the one its desktop entry gives (StartupWMClass), not FLTK's own.
+start
+window_class=$(xprop -id "$window" WM_CLASS)
+click "${edit1[@]}"
+xdotool key ctrl+a BackSpace type 1
+click "${button1[@]}"
+box=$(timeout 5 xdotool search --sync --onlyvisible --name '^VORELK$' | grep -v "^$window\$" | head -1)
+box_class=$([[ -n "$box" ]] && xprop -id "$box" WM_CLASS)
+[[ -n "$box" ]] && xdotool mousemove --window "$box" 5 5 key Return
+wait_exit 5
+want='WM_CLASS(STRING) = "vorelk", "vorelk"'
+if [[ "$window_class" == "$want" && "$box_class" == "$want" ]]; then
+  pass wm-class
+else
+  fail wm-class "window '$window_class', message box '${box_class:-none}'"
+fi
+
 # With no display the program says so and fails.
 message=$(env -u DISPLAY "$vorelk" 2>&1); status=$?
 if [[ $status != 0 && "$message" == "vorelk: cannot open the display"* ]]; then

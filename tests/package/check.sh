@@ -29,7 +29,8 @@ expected="./usr/bin/vorelk
 ./usr/share/icons/hicolor/256x256/apps/vorelk.png
 ./usr/share/icons/hicolor/32x32/apps/vorelk.png
 ./usr/share/icons/hicolor/64x64/apps/vorelk.png
-./usr/share/man/man1/vorelk.1.gz"
+./usr/share/man/man1/vorelk.1.gz
+./usr/share/metainfo/vorelk.metainfo.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [[ "$files" == "$expected" ]] && pass contents || fail contents "$(diff <(echo "$expected") <(echo "$files"))"
 
@@ -40,10 +41,27 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -x "$deb" "$work/extracted"
 entry="$work/extracted/usr/share/applications/vorelk.desktop"
 if desktop-file-validate "$entry" && grep -qx 'Name=VORELK' "$entry" &&
-   grep -qx 'Comment=générateur de CRC' "$entry" && grep -q '^Categories=Utility;' "$entry"; then
+   grep -qx 'Comment=générateur de CRC' "$entry" && grep -q '^Categories=Utility;' "$entry" &&
+   grep -qx 'StartupWMClass=vorelk' "$entry"; then
   pass desktop-entry
 else
   fail desktop-entry "$(cat "$entry")"
+fi
+
+# The software centres' entry: valid (its plain id, rather than a reverse domain
+# name, is only worth a note), launching the menu entry above, its newest release
+# the package's version.
+metainfo="$work/extracted/usr/share/metainfo/vorelk.metainfo.xml"
+report=$(appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1)
+[[ $? == 0 ]] && pass metainfo-valid || fail metainfo-valid "$report"
+launches=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+release=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
+version=$(dpkg-deb -f "$deb" Version)
+if [[ -f "$work/extracted/usr/share/applications/$launches" && "$release" == "$version" ]] &&
+   grep -q '<summary>générateur de CRC</summary>' "$metainfo"; then
+  pass "metainfo (launches $launches, release $release)"
+else
+  fail metainfo "launches '$launches', newest release '$release', package version '$version'"
 fi
 
 for size in 32 64 128 256; do
@@ -70,10 +88,17 @@ if "${dpkg_root[@]}" -i "$deb" >/dev/null 2>&1 && [[ -x "$root/usr/bin/vorelk" ]
 else
   fail dpkg-install "dpkg -i failed"
 fi
+# Its window carries the class the menu entry names, so the desktop ties the two.
 started=$("$with_xvfb" bash -c '"$1" & pid=$!
-  timeout 10 xdotool search --sync --onlyvisible --name "^VORELK\$" >/dev/null && echo started
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^VORELK\$" | head -1)
+  [[ -n "$window" ]] && xprop -id "$window" WM_CLASS
   kill $pid' _ "$root/usr/bin/vorelk")
-[[ "$started" == started ]] && pass installed-program-starts || fail installed-program-starts "no window"
+class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+if [[ "$started" == "WM_CLASS(STRING) = \"$class\", \"$class\"" ]]; then
+  pass "installed-program-starts (class $class)"
+else
+  fail installed-program-starts "want class '$class' twice, got '${started:-no window}'"
+fi
 "${dpkg_root[@]}" -r vorelk >/dev/null 2>&1
 left=$(find "$root" -mindepth 1 -path "$root/var" -prune -o -print)
 [[ -z "$left" ]] && pass dpkg-remove || fail dpkg-remove "left behind: $left"
