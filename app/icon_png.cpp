@@ -10,14 +10,13 @@
 
 namespace {
 
-// Each pixel of the 32 x 32 image becomes a `factor` x `factor` square, so the
-// larger renderings keep the image's crisp edges.
+// At whole multiples each pixel of the 32 x 32 image becomes a square.
 bool WritePng(const std::string& path, int factor) {
   const int size = forms::TIcon::kSize * factor;
   std::vector<png_byte> rgb(static_cast<std::size_t>(size) * size * 3);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const forms::TColor c = kVorelkIcon.Pixel(x / factor, y / factor);
+      const forms::TColor c = kVorelkIcon.Pixel(x, y, size);
       png_byte* pixel = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
       pixel[0] = c.red;
       pixel[1] = c.green;

@@ -22,6 +22,9 @@ struct TIcon {
     const int index = d >= '0' && d <= '9' ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10 : 0;
     return palette[index];
   }
+  // The colour at column x, row y of the icon drawn `size` pixels square: each
+  // pixel repeated or skipped, so that its squares stay sharp at any size.
+  TColor Pixel(int x, int y, int size) const { return Pixel(x * kSize / size, y * kSize / size); }
 };
 
 }  // namespace forms

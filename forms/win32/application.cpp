@@ -40,8 +40,7 @@ State& Shared() {
   return state;
 }
 
-// An opaque `size` x `size` icon: `icon` with each pixel repeated or skipped,
-// so that its squares stay sharp at the system's icon size for the density.
+// An opaque `size` x `size` icon, at the system's icon size for the density.
 HICON MakeIcon(const TIcon& icon, int size) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -58,7 +57,7 @@ HICON MakeIcon(const TIcon& icon, int size) {
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const TColor c = icon.Pixel(x * TIcon::kSize / size, y * TIcon::kSize / size);
+      const TColor c = icon.Pixel(x, y, size);
       pixels[y * size + x] = 0xFF000000u | (std::uint32_t{c.red} << 16) |
                              (std::uint32_t{c.green} << 8) | c.blue;
     }
