@@ -23,6 +23,9 @@ constexpr wchar_t kPanelClass[] = L"VorelkPanel";
 // EDIT stops at 30000 characters unless told otherwise; this is the most it takes.
 constexpr LPARAM kNoLengthLimit = 0x7FFFFFFE;
 
+// Ctrl+V as it reaches EDIT, which pastes on it without a WM_PASTE to catch.
+constexpr wchar_t kCtrlV = 0x16;
+
 COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
 
 // The face a layout font is drawn in. MS Sans Serif comes as bitmaps made for
@@ -131,8 +134,11 @@ class Window : public native::Widget {
 
   void SetCaption(const std::string& text) override {
     const std::wstring wide = WideFromAnsi(text);
+    if (kind_ == Kind::Edit) {
+      SetOwnText(wide);
+      return;
+    }
     SetWindowTextW(hwnd_, wide.c_str());
-    if (kind_ == Kind::Edit) accepted_ = wide;
     if (kind_ == Kind::Panel) InvalidateRect(hwnd_, nullptr, TRUE);
   }
 
@@ -244,34 +250,51 @@ class Window : public native::Widget {
     return DefWindowProcW(hwnd_, message, wparam, lparam);
   }
 
-  // An edit's messages on their way to EDIT: characters without a Windows-1252
-  // code never get in, so Text() always reads the field exactly.
+  // An edit's messages on their way to EDIT. Characters without a Windows-1252
+  // code never get in, so Text() always reads the field exactly; and every text
+  // from outside (each way of pasting, a text set or inserted by another program)
+  // passes the toolkit's paste rule, where EDIT would keep a line break unseen in
+  // a single-line field or cut the text at its first one.
   LRESULT EditFilter(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
       case WM_CHAR:
       case WM_IME_CHAR: {
         const auto character = static_cast<wchar_t>(wparam);
+        if (message == WM_CHAR && character == kCtrlV) {
+          Paste();
+          return 0;
+        }
         if (!HasAnsiCode(std::wstring_view(&character, 1))) {
           MessageBeep(MB_OK);
           return 0;
         }
         break;
       }
-      case WM_PASTE: {
-        const std::optional<std::wstring> text = ClipboardText(hwnd_);
-        if (!text) break;
-        if (!HasAnsiCode(*text)) {
-          MessageBeep(MB_OK);
+      case WM_KEYDOWN:
+        // EDIT pastes on Shift+Insert by itself, without a WM_PASTE to catch.
+        if (wparam == VK_INSERT && GetKeyState(VK_SHIFT) < 0) {
+          Paste();
           return 0;
         }
-        // A single-line EDIT would paste only the first line of the text; the
-        // field takes all of it, as typed texts are never cut either.
-        CallWindowProcW(edit_proc, hwnd_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text->c_str()));
-        return 0;
-      }
-      case WM_SETTEXT:
-        if (lparam && !HasAnsiCode(reinterpret_cast<const wchar_t*>(lparam))) return FALSE;
         break;
+      case WM_PASTE:  // also what the context menu's Paste sends
+        Paste();
+        return 0;
+      case EM_REPLACESEL:
+        // EDIT's own changes call its code directly: this one comes from outside.
+        if (!lparam) break;
+        InsertFromOutside(reinterpret_cast<const wchar_t*>(lparam), wparam != FALSE);
+        return 0;
+      case WM_SETTEXT: {
+        if (setting_own_text_ || !lparam) break;
+        const std::optional<std::string> kept = PastedTextFromWide(reinterpret_cast<const wchar_t*>(lparam));
+        if (!kept) {
+          MessageBeep(MB_OK);
+          return FALSE;
+        }
+        const std::wstring wide = WideFromAnsi(*kept);
+        return CallWindowProcW(edit_proc, hwnd_, WM_SETTEXT, wparam, reinterpret_cast<LPARAM>(wide.c_str()));
+      }
       default:
         break;
     }
@@ -367,26 +390,65 @@ class Window : public native::Widget {
       return;
     }
     Window* child = FromHandle(source);
-    if (!child || GetParent(source) != hwnd_) return;
+    if (!child) return;
     const UINT code = HIWORD(wparam);
-    if (child->kind_ == Kind::Button && code == BN_CLICKED && child->on_click_) child->on_click_();
+    const bool pressed = child->kind_ == Kind::Button && code == BN_CLICKED && child->on_click_;
+    if (GetParent(source) != hwnd_) {
+      // Return on a push button that Tab made the default: the dialog keys tell
+      // the form, wherever the button lies, and its panel never hears of it.
+      if (kind_ == Kind::Form && IsChild(hwnd_, source) && pressed) child->on_click_();
+      return;
+    }
+    if (pressed) child->on_click_();
     if (child->kind_ == Kind::Edit && code == EN_CHANGE) child->Recheck();
   }
 
+  // Replaces the selection with the clipboard's text under the paste rule; a
+  // refused paste leaves the field as it was, with a beep.
+  void Paste() {
+    if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) return;
+    if (const std::optional<std::wstring> text = ClipboardText(hwnd_)) InsertFromOutside(*text, true);
+  }
+
+  void InsertFromOutside(std::wstring_view text, bool can_undo) {
+    const std::optional<std::string> kept = PastedTextFromWide(text);
+    if (!kept) {
+      MessageBeep(MB_OK);
+      return;
+    }
+    const std::wstring wide = WideFromAnsi(*kept);
+    CallWindowProcW(edit_proc, hwnd_, EM_REPLACESEL, can_undo, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
+
+  // The program's own text for the field, set exactly, line breaks included:
+  // the filter lets it by, and the backstop finds it accepted already.
+  void SetOwnText(const std::wstring& text) {
+    accepted_ = text;
+    setting_own_text_ = true;
+    SetWindowTextW(hwnd_, text.c_str());
+    setting_own_text_ = false;
+  }
+
   // The filter's backstop: a change that brought in a character without a
-  // Windows-1252 code by some other way (an input method, a drop) is undone.
+  // Windows-1252 code, or a line break, by some other way (an input method, a
+  // drop) is undone. Line breaks the program set itself stay.
   void Recheck() {
     std::wstring text = WindowText(hwnd_);
-    if (HasAnsiCode(text)) {
+    if (HasAnsiCode(text) && LineBreaks(text) <= LineBreaks(accepted_)) {
       accepted_ = std::move(text);
       return;
     }
     DWORD start = 0;
     SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    SetWindowTextW(hwnd_, accepted_.c_str());
+    SetOwnText(std::wstring(accepted_));
     const auto caret = static_cast<LPARAM>(std::min<std::size_t>(start, accepted_.size()));
     SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(caret), caret);
     MessageBeep(MB_OK);
+  }
+
+  static std::size_t LineBreaks(std::wstring_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(),
+                                                  [](wchar_t c) { return c == L'\r' || c == L'\n'; }));
   }
 
   void RestoreFocus() {
@@ -407,6 +469,7 @@ class Window : public native::Widget {
   std::optional<COLORREF> color_;
   HWND focus_ = nullptr;       // forms: where the focus was when the form was left
   std::wstring accepted_;      // edits: the text as it last passed the filter
+  bool setting_own_text_ = false;  // edits: a WM_SETTEXT now is the program's own
 };
 
 // The form's and the panels' procedure. Messages that come before the window

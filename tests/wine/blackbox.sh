@@ -39,30 +39,83 @@ click() {
 # Selects all of a classic edit's text: Ctrl+A does not, End then Shift+Home does.
 select_all() { xdotool key End shift+Home; }
 
+work=$(mktemp -d)
+clip_pid=""
+# Ends the clipboard owner that put_input left, if it still runs.
+end_clip() {
+  [[ -n "$clip_pid" ]] && kill "$clip_pid" 2>/dev/null && wait "$clip_pid" 2>/dev/null
+  clip_pid=""
+}
+trap 'end_clip; rm -rf "$work"' EXIT
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The clipboard's text; an owner that does not answer reads as none.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+clipboard_is_not() { ! clipboard_is "$1"; }
+clipboard_holds_file() { clipboard | cmp -s - "$1"; }
+# How many requests for its text the clipboard's owner has answered.
+clip_served() { grep -c 'Waiting for selection request number' "$work/clip.log"; }
+clip_served_more_than() { (($(clip_served) > $1)); }
+
 # The text of the field at (x, y), copied out through the clipboard; a marker
 # goes there first so that a field with nothing to copy cannot pass for one
 # holding the previous clipboard.
 field_text() {
-  printf '(nothing copied)' | xclip -i -selection clipboard 2>/dev/null
+  local marker='(nothing copied)'
+  # Its owner stays in the background: not on this function's output, which a
+  # caller reads to its end.
+  printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
+  wait_for 5 clipboard_is "$marker"
   click "$1" "$2"
   select_all
   xdotool key ctrl+c
-  sleep 0.2
-  xclip -o -selection clipboard
+  wait_for 5 clipboard_is_not "$marker"
+  clipboard
 }
 
-# Replaces Edit1's text: typed when it is plain ASCII, pasted otherwise (keys
-# that are not on the keyboard map are lost on their way into Wine).
+# Replaces Edit1's text with `input` (printf %b escapes read): typed key by key,
+# or pasted with Ctrl+V. A paste is done once the program has read the text
+# from the clipboard: a paste that never got there fails rather than passing
+# for a refused one. Returns non-zero then.
 put_input() {
+  local entry=$1 input=$2 served
   click "${edit1[@]}"
   select_all
-  if [[ "$1" =~ ^[\ -~]+$ ]]; then
-    xdotool type --delay 20 "$1"
-  else
-    printf '%s' "$1" | xclip -i -selection clipboard 2>/dev/null
-    xdotool key ctrl+v
+  if [[ "$entry" == type ]]; then
+    xdotool type --delay 20 "$(printf '%b' "$input")"
+    return 0
   fi
-  sleep 0.2
+  end_clip
+  printf '%b' "$input" >"$work/clip"
+  xclip -i -verbose -selection clipboard <"$work/clip" >"$work/clip.log" 2>&1 &
+  clip_pid=$!
+  wait_for 5 clipboard_holds_file "$work/clip" || return 1
+  served=$(clip_served)
+  xdotool key ctrl+v
+  wait_for 10 clip_served_more_than "$served"
+}
+
+# Presses calcul: a click, or Return or KP_Enter once Tab from Edit2 has given
+# calcul the focus. Edit2 is clicked away from where field_text clicks it: a
+# second click there soon after would be a double click, which leaves the focus
+# where it is.
+press() {
+  if [[ "$1" == click ]]; then
+    click "${button1[@]}"
+  else
+    click $((edit2[0] - 60)) "${edit2[1]}"
+    xdotool key Tab "$1"
+  fi
 }
 
 # The colour of one pixel of the window, as "R,G,B".
@@ -92,15 +145,19 @@ fi
 close_checked "close after start"
 
 # --- The table of cases -----------------------------------------------------------
-while IFS=$'\t' read -r -u 3 name option input expect; do
-  [[ "$name" == name || -z "$name" ]] && continue
+while IFS=$'\t' read -r -u 3 name option entry input press_with expect; do
+  [[ "$name" == name || "$name" == \#* || -z "$name" ]] && continue
   start
   if [[ -z "$window" ]]; then fail "$name" "no window"; kill "$pid" 2>/dev/null; continue; fi
   [[ "$option" != 0 ]] && click "$option_x" "${option_y[$option]}"
-  put_input "$input"
+  if ! put_input "$entry" "$input"; then
+    fail "$name" "the program never read the pasted text from the clipboard"
+    kill "$pid"; wait "$pid" 2>/dev/null
+    continue
+  fi
   case "$expect" in
     REFUSED)
-      click "${button1[@]}"
+      press "$press_with"
       box=""
       for _ in $(seq 100); do
         box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -1)
@@ -114,9 +171,9 @@ while IFS=$'\t' read -r -u 3 name option input expect; do
       [[ "$status" == 0 ]] && pass "$name" || fail "$name" "exit status $status after the refusal"
       continue
       ;;
-    FOREIGN)
+    UNCHANGED)
       kept=$(field_text "${edit1[@]}")
-      click "${button1[@]}"
+      press "$press_with"
       result=$(field_text "${edit2[@]}")
       if [[ "$kept" == 10010001 && "$result" == "$start_result" ]]; then
         pass "$name"
@@ -125,13 +182,14 @@ while IFS=$'\t' read -r -u 3 name option input expect; do
       fi
       ;;
     *)
-      click "${button1[@]}"
+      press "$press_with"
       result=$(field_text "${edit2[@]}")
       [[ "|$result|" == "$expect" ]] && pass "$name" || fail "$name" "got |$result|, want $expect"
       ;;
   esac
   close_checked "$name"
 done 3<"$cases"
+end_clip
 
 # --- Launch time -------------------------------------------------------------------
 times=()

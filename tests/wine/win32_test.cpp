@@ -1,8 +1,15 @@
 /* win32_test.cpp -- the Win32 backend in-process: texts, density, the main window's controls, keys, boxes, icon */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -23,52 +30,56 @@ namespace {
 
 using forms::win32::HandleOf;
 
-// --- Windows-1252 and UTF-8 -------------------------------------------------
+// --- Windows-1252 through the wide API -------------------------------------------
 
-struct TextCase {
-  const char* utf8;
-  std::string ansi;
+// Bytes 0x80 to 0x9F as Windows' code page 1252 reads them; the five it leaves
+// unassigned are the C1 controls of the same value. Every other byte is the
+// code point of its own value (0xE9 is U+00E9).
+constexpr wchar_t kHighBytes[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-TEST(Text, ConvertsBetweenUtf8AndWindows1252) {
-  const TextCase cases[] = {
-      {"", ""},
-      {"10010001", "10010001"},
-      {"\xC3\xA9t\xC3\xA9!", "\xE9t\xE9!"},                                  // "été!"
-      {"\xE2\x82\xAC\xE2\x82\xAC", "\x80\x80"},                              // "€€"
-      {"\xC5\x92\xC5\xA0\xC5\xB8\xE2\x80\x9C", "\x8C\x8A\x9F\x93"},          // "ŒŠŸ“"
-      {"\xC3\xBF", "\xFF"},                                                   // "ÿ"
-      {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D"},  // unassigned: C1
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(forms::AnsiFromUtf8(c.utf8), c.ansi);
-    EXPECT_EQ(forms::Utf8FromAnsi(c.ansi), c.utf8);
-  }
-}
-
-TEST(Text, EveryByteSurvivesTheRoundTrip) {
+TEST(Text, EveryByteIsOneCodePointBothWays) {
+  std::string all_bytes;
+  std::wstring all_points;
   for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto point = static_cast<wchar_t>(byte >= 0x80 && byte <= 0x9F ? kHighBytes[byte - 0x80] : byte);
     const std::string ansi(1, static_cast<char>(byte));
-    EXPECT_EQ(forms::AnsiFromUtf8(forms::Utf8FromAnsi(ansi)), ansi) << "byte " << byte;
+    EXPECT_EQ(forms::win32::WideFromAnsi(ansi), std::wstring(1, point));
+    EXPECT_EQ(forms::win32::AnsiFromWide(std::wstring(1, point)), ansi);
+    all_bytes += ansi;
+    all_points += point;
   }
+  EXPECT_EQ(forms::win32::WideFromAnsi(all_bytes), all_points);
+  EXPECT_EQ(forms::win32::AnsiFromWide(all_points), all_bytes);
 }
 
 TEST(Text, RefusesWhatHasNoWindows1252Code) {
-  const char* const cases[] = {
-      "\xE4\xB8\xAD",              // 中
-      "ab\xE4\xB8\xAD" "cd",       // one foreign character refuses the whole text
-      "\xF0\x9F\x98\x80",          // a character beyond the 16-bit plane
-      "\xC5\x91",                  // ő: a best fit would make it "o"
-      "\xEF\xBC\xA1",              // fullwidth A: a best fit would make it "A"
-      "\xE2\x88\x9E",              // ∞: a best fit would make it "8"
-      "\xC3",                      // cut short
-      "\xFF",                      // never UTF-8
-      "\xC0\xAF",                  // overlong "/"
-      "\xED\xA0\x80",              // an encoded surrogate
+  struct Case {
+    const char* what;
+    std::wstring wide;
   };
-  for (const char* utf8 : cases) {
-    EXPECT_EQ(forms::AnsiFromUtf8(utf8), std::nullopt) << utf8;
+  const Case cases[] = {
+      {"CJK", L"\u4e2d"},
+      {"emoji, a surrogate pair", L"\U0001F600"},
+      {"a lone high surrogate", std::wstring(1, static_cast<wchar_t>(0xD83D))},
+      {"a lone low surrogate", std::wstring(1, static_cast<wchar_t>(0xDE00))},
+      {"a combining acute accent", L"e\u0301"},
+      {"a left-to-right mark", L"\u200e"},
+      {"the C1 control whose byte is the euro", L"\u0080"},
+      {"o double acute, a best fit would make it o", L"\u0151"},
+      {"fullwidth A, a best fit would make it A", L"\uff21"},
+      {"infinity, a best fit would make it 8", L"\u221e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(forms::win32::AnsiFromWide(c.wide), std::nullopt);
+    // One such character refuses the whole text around it.
+    EXPECT_EQ(forms::win32::AnsiFromWide(L"ab" + c.wide + L"cd"), std::nullopt);
   }
 }
 
@@ -149,14 +160,28 @@ class Form1Test : public ::testing::Test {
     return hwnd ? "(another window)" : "(none)";
   }
 
-  // A key as the message loop hands it on: through the form's dialog keys first.
-  void DialogKey(WPARAM key) {
-    MSG message{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
-    if (!IsDialogMessageW(Form(), &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Pump();
+  // A key as the message loop hands it on: through the form's dialog keys first,
+  // then what it brings about (a character) the same way. `held` are the keys
+  // down meanwhile, as this thread's keyboard state tells them.
+  void DialogKey(WPARAM key, std::initializer_list<int> held = {}, LPARAM flags = 0) {
+    BYTE before[256], keys[256];
+    GetKeyboardState(before);
+    std::copy(std::begin(before), std::end(before), keys);
+    for (int k : held) keys[k] |= 0x80;
+    SetKeyboardState(keys);
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+    MSG message{GetFocus(), WM_KEYDOWN, key, 1 | scan << 16 | flags, 0, {}};
+    Loop(message);
+    MSG queued;
+    while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) Loop(queued);
+    SetKeyboardState(before);
+  }
+
+  // What the program's message loop does with one message.
+  void Loop(MSG& message) {
+    if (IsDialogMessageW(Form(), &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
   }
 
   std::unique_ptr<TForm1> form_;
@@ -396,6 +421,30 @@ TEST_F(Form1Test, CalculWritesTheRemainderOfTheCheckedGenerator) {
   EXPECT_EQ(form_->Edit2->Text(), "1001 0100 0011 101");
 }
 
+TEST_F(Form1Test, ReturnPressesTheFocusedButtonOnceAndNothingInAField) {
+  int presses = 0;
+  form_->Button1->OnClick = [&](forms::TObject*) { ++presses; };
+  const HWND button = Handle("Button1");
+  // Tab from Edit2, as a person gets there: the dialog keys make the button the
+  // default push button and tell its Return to the form, not to its panel.
+  SetFocus(Handle("Edit2"));
+  DialogKey(VK_TAB);
+  ASSERT_EQ(NameOf(GetFocus()), "Button1");
+  ASSERT_EQ(GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  DialogKey(VK_RETURN);
+  EXPECT_EQ(presses, 1);
+  constexpr LPARAM kExtended = 1 << 24;  // keypad Enter: Return from the keypad
+  DialogKey(VK_RETURN, {}, kExtended);
+  EXPECT_EQ(presses, 2);
+
+  // In a field Return presses nothing: there is no default button.
+  for (const char* field : {"Edit1", "Edit2"}) {
+    SetFocus(Handle(field));
+    DialogKey(VK_RETURN);
+    EXPECT_EQ(presses, 2) << field;
+  }
+}
+
 // --- The input field's filter ----------------------------------------------------
 
 void PutOnClipboard(const std::wstring& text) {
@@ -441,7 +490,7 @@ TEST_F(Form1Test, APasteWithAForeignCharacterIsRefusedWhole) {
       {L"1010", "1010"},
       {L"\u4e2d\u4e2d\u4e2d\u4e2d", "10010001"},
       {L"1010\u4e2d", "10010001"},
-      {L"1001\r\n0001", "1001\r\n0001"},  // kept whole, not cut at the line's end
+      {L"1001\r\n0001", "10010001"},  // a line break inside: refused whole too
   };
   const HWND edit = Handle("Edit1");
   for (const auto& c : cases) {
@@ -451,6 +500,236 @@ TEST_F(Form1Test, APasteWithAForeignCharacterIsRefusedWhole) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, WM_PASTE, 0, 0);
     EXPECT_EQ(form_->Edit1->Text(), c.expect);
+  }
+}
+
+// Counts the beeps of the program's code while it lives: this program's import
+// of MessageBeep is pointed here meanwhile.
+class BeepCounter {
+ public:
+  BeepCounter() : slot_(ImportSlot("user32.dll", "MessageBeep")) {
+    count_ = 0;
+    if (slot_) original_ = Swap(reinterpret_cast<void*>(&Count));
+  }
+  ~BeepCounter() {
+    if (slot_) Swap(original_);
+  }
+  BeepCounter(const BeepCounter&) = delete;
+  BeepCounter& operator=(const BeepCounter&) = delete;
+
+  int Beeps() const { return count_; }
+
+ private:
+  static BOOL WINAPI Count(UINT) {
+    ++count_;
+    return TRUE;
+  }
+
+  void* Swap(void* function) {
+    DWORD protection = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+    void* previous = *slot_;
+    *slot_ = function;
+    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    return previous;
+  }
+
+  // Where this program keeps the address it calls `name` of `dll` through.
+  static void** ImportSlot(const char* dll, const char* name) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name; ++module) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + module->Name), dll) != 0) continue;
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* import = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(import->Name), name) == 0) {
+          return reinterpret_cast<void**>(&slots->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  void** slot_;
+  void* original_ = nullptr;
+  static inline int count_ = 0;
+};
+
+// Picks one command of the popup menu that comes up on this thread by its
+// mnemonic, as a person would by its key; closes the menu when it has no such
+// command to pick.
+struct MenuPick {
+  UINT command = 0;
+  int ticks = 0;
+  bool seen = false, enabled = false;
+};
+MenuPick menu_pick;
+
+BOOL CALLBACK PickFromMenu(HWND window, LPARAM) {
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (lstrcmpW(class_name, L"#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+  constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, kGetMenu, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetMenuItemID(menu, i) != menu_pick.command) continue;
+    menu_pick.seen = true;
+    menu_pick.enabled = !(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    wchar_t label[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION);
+    const wchar_t* mnemonic = std::wcschr(label, L'&');
+    if (menu_pick.enabled && mnemonic && mnemonic[1]) {
+      PostMessageW(window, WM_CHAR, static_cast<WPARAM>(mnemonic[1]), 1);
+      return FALSE;
+    }
+  }
+  EndMenu();
+  return FALSE;
+}
+
+void CALLBACK PickMenuTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), PickFromMenu, 0);
+  // Five seconds for the menu to come up, else it is closed and the check fails.
+  if (menu_pick.seen || ++menu_pick.ticks > 250) {
+    KillTimer(nullptr, timer);
+    if (!menu_pick.seen) EndMenu();
+  }
+}
+
+// A text as a trace shows it, on one line: "AB\\r\\n", "\\u4e2d".
+std::string Shown(std::wstring_view text) {
+  std::string shown = "\"";
+  for (wchar_t c : text) {
+    if (c == L'\r') {
+      shown += "\\r";
+    } else if (c == L'\n') {
+      shown += "\\n";
+    } else if (c == L'\t') {
+      shown += "\\t";
+    } else if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      shown += code;
+    }
+  }
+  return shown + '"';
+}
+
+// Every way a text from outside reaches a field.
+enum class Way { kWmPaste, kCtrlV, kShiftInsert, kContextMenu, kSetText, kReplaceSel };
+struct WayCase {
+  Way way;
+  const char* name;
+};
+constexpr WayCase kWays[] = {
+    {Way::kWmPaste, "WM_PASTE"},
+    {Way::kCtrlV, "Ctrl+V"},
+    {Way::kShiftInsert, "Shift+Insert"},
+    {Way::kContextMenu, "the context menu's Paste"},
+    {Way::kSetText, "WM_SETTEXT from outside"},
+    {Way::kReplaceSel, "EM_REPLACESEL from outside"},
+};
+
+class FieldPasteTest : public Form1Test {
+ protected:
+  // Brings `text` into Edit1 at its selection (or, set, in place of all of it)
+  // the way `way` does, as the message loop would deliver it.
+  void Bring(Way way, const std::wstring& text) {
+    const HWND edit = Handle("Edit1");
+    switch (way) {
+      case Way::kSetText:
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        break;
+      case Way::kReplaceSel:
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        break;
+      case Way::kWmPaste:
+        PutOnClipboard(text);
+        SendMessageW(edit, WM_PASTE, 0, 0);
+        break;
+      case Way::kCtrlV:
+        PutOnClipboard(text);
+        DialogKey('V', {VK_CONTROL, VK_LCONTROL});
+        break;
+      case Way::kShiftInsert:
+        PutOnClipboard(text);
+        DialogKey(VK_INSERT, {VK_SHIFT, VK_LSHIFT});
+        break;
+      case Way::kContextMenu: {
+        PutOnClipboard(text);
+        menu_pick = {WM_PASTE};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, PickMenuTick);
+        // (-1, -1): the menu comes up at the caret, as from the menu key.
+        SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(-1, -1));
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(menu_pick.seen) << "no context menu with Paste came up";
+        EXPECT_TRUE(menu_pick.enabled) << "Paste is greyed";
+        break;
+      }
+    }
+    Pump();
+  }
+};
+
+TEST_F(FieldPasteTest, EveryWayInTakesATextWholeLessOneTrailingLineBreakOrRefusesItWhole) {
+  struct Case {
+    std::wstring given;
+    std::optional<std::string> kept;  // nullopt: refused, the field keeps 10010001
+  };
+  const Case cases[] = {
+      {L"1001 0011 1001 1000 ", "1001 0011 1001 1000 "},  // the result pasted back
+      {L"ABC ", "ABC "},
+      {L" \tA B\t", " \tA B\t"},  // blanks and tabs anywhere
+      {L"AB\tC", "AB\tC"},
+      {L"ABCD\n", "ABCD"},
+      {L"ABCD\r\n", "ABCD"},
+      {L"ABCD\r", "ABCD"},
+      {L"\n", ""},
+      {L"\u00e9t\u00e9!\r\n", "\xE9t\xE9!"},
+      {L"1001\n0001\n", std::nullopt},
+      {L"1001\r\n0001", std::nullopt},
+      {L"ABCD\n\n", std::nullopt},  // only one line break is residue
+      {L"\r\nABCD", std::nullopt},
+      {L"1010\u4e2d", std::nullopt},
+      {L"1010\u4e2d\r\n", std::nullopt},
+  };
+  const HWND edit = Handle("Edit1");
+  for (const auto& [way, way_name] : kWays) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << way_name << ", given " << Shown(c.given));
+      form_->Edit1->SetText("10010001");
+      SetFocus(edit);
+      SendMessageW(edit, EM_SETSEL, 0, -1);
+      const BeepCounter beeps;
+      Bring(way, c.given);
+      EXPECT_EQ(form_->Edit1->Text(), c.kept.value_or("10010001"));
+      EXPECT_EQ(beeps.Beeps(), c.kept ? 0 : 1);
+    }
+  }
+}
+
+TEST_F(FieldPasteTest, APasteGoesInAtTheCaret) {
+  const HWND edit = Handle("Edit1");
+  for (const auto& [way, way_name] : kWays) {
+    if (way == Way::kSetText) continue;  // sets the whole text
+    SCOPED_TRACE(way_name);
+    form_->Edit1->SetText("10010001");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 4, 4);
+    Bring(way, L"AB\r\n");
+    EXPECT_EQ(form_->Edit1->Text(), "1001AB0001");
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 6u);
+    EXPECT_EQ(end, 6u);
   }
 }
 
@@ -467,14 +746,40 @@ TEST_F(Form1Test, ForeignTextFromOutsideIsRefused) {
   EXPECT_EQ(form_->Edit1->Text(), "\xE9\xE9");
 }
 
+TEST_F(Form1Test, AChangeThatPassesTheFilterByIsUndoneWhenItBringsALineBreakOrAForeignCharacter) {
+  // EDIT's own procedure, reached past the field's filter, stands for a way in
+  // that the filter does not see (an input method, a drop).
+  WNDCLASSW edit_class{};
+  ASSERT_TRUE(GetClassInfoW(nullptr, L"EDIT", &edit_class));
+  const HWND edit = Handle("Edit1");
+  const wchar_t* const cases[] = {L"\r\n", L"\n", L"\r", L"\u4e2d", L"A\nB"};
+  for (const wchar_t* inserted : cases) {
+    SCOPED_TRACE(Shown(inserted));
+    form_->Edit1->SetText("10010001");
+    SendMessageW(edit, EM_SETSEL, 4, 4);
+    CallWindowProcW(edit_class.lpfnWndProc, edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted));
+    Pump();
+    EXPECT_EQ(form_->Edit1->Text(), "10010001");
+  }
+  // What passes the rule stays.
+  SendMessageW(edit, EM_SETSEL, 4, 4);
+  CallWindowProcW(edit_class.lpfnWndProc, edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"A\tB"));
+  Pump();
+  EXPECT_EQ(form_->Edit1->Text(), "1001A\tB0001");
+}
+
 TEST_F(Form1Test, FieldsHoldEveryByteAndAnyLength) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
   form_->Edit1->SetText(all);
   EXPECT_EQ(form_->Edit1->Text(), all);
+  // The line breaks the program set stay when a key changes the text.
+  const HWND edit = Handle("Edit1");
+  SendMessageW(edit, EM_SETSEL, all.size(), all.size());
+  SendMessageW(edit, WM_CHAR, L'x', 1);
+  EXPECT_EQ(form_->Edit1->Text(), all + "x");
 
   // EDIT's own limit would stop at 30000 characters, typed or set.
-  const HWND edit = Handle("Edit1");
   constexpr std::size_t kLong = 30001;
   form_->Edit1->SetText(std::string(kLong, '1'));
   SendMessageW(edit, EM_SETSEL, kLong, kLong);
