@@ -46,11 +46,11 @@ paste_once() {
   printf '%s' "$1" | xclip -i -selection clipboard -t UTF8_STRING -loops 1
   server=$(pgrep -n -f '^xclip -i -selection clipboard -t UTF8_STRING -loops 1$')
   xdotool key ctrl+v
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     kill -0 "$server" 2>/dev/null || return 0
     sleep 0.05
   done
-  echo "the paste of '$1' was never read" >&2
+  echo "the paste of ${#1} characters was never read" >&2
 }
 
 # What the paste rule keeps of a pasted text: without one line break at its end.
@@ -130,16 +130,10 @@ for size in 1048577 4194304; do
   line="$(head -c $((size - 1)) /dev/zero | tr '\0' '0') "
   click "${edit1[@]}"
   xdotool key ctrl+a
-  printf '%s' "$line" | xclip -i -selection clipboard -t UTF8_STRING
   began=$(date +%s%N)
-  xdotool key ctrl+v
-  kept=""
-  for _ in $(seq 100); do
-    kept=$(field_text "${edit1[@]}")
-    [[ ${#kept} == "$size" ]] && break
-    sleep 0.2
-  done
+  paste_once "$line"
   pasted=$(( ($(date +%s%N) - began) / 1000000 ))
+  kept=$(field_text "${edit1[@]}")
   if [[ "$kept" != "$line" ]]; then
     fail "paste of $size characters" "kept ${#kept} characters"
     kill "$pid"; wait "$pid" 2>/dev/null; continue
