@@ -9,6 +9,7 @@
 
 #include "forms/exception.h"
 #include "forms/native.h"
+#include "forms/placement.h"
 #include "forms/win32/backend.h"
 
 #include <commctrl.h>  // after windows.h, which backend.h brings
@@ -95,12 +96,12 @@ int ScreenDpi() {
     const HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    state.dpi = dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+    state.dpi = dpi > 0 ? dpi : kLayoutDpi;
   }
   return state.dpi;
 }
 
-int Scaled(int layout_pixels) { return MulDiv(layout_pixels, ScreenDpi(), USER_DEFAULT_SCREEN_DPI); }
+int Scaled(int layout_pixels) { return ScaleToScreen(layout_pixels, ScreenDpi()); }
 
 HICON BigIcon() { return Shared().big_icon.get(); }
 HICON SmallIcon() { return Shared().small_icon.get(); }

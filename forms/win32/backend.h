@@ -23,17 +23,9 @@ class Widget;
 
 namespace win32 {
 
-// The outer frame the layout's window size includes, as the classic frame drew
-// it: a 4-pixel sizing border all round and a 19-pixel title bar. The client
-// area is the layout's size less this; the frame around it is the system's own.
-inline constexpr int kFrameBorder = 4;
-inline constexpr int kFrameCaption = 19;
-
-// Layout pixels are 96 dpi. They meet the system's density (LOGPIXELSY of the
-// screen, once the process is DPI-aware) here and nowhere else.
+// The system's density (LOGPIXELSY of the screen, once the process is
+// DPI-aware), and layout lengths at it (forms/placement.h does the arithmetic).
 int ScreenDpi();
-// A layout coordinate or font height in screen pixels. Rounding each edge (rather
-// than each width) keeps what lies inside, beside or apart in the layout so.
 int Scaled(int layout_pixels);
 
 // The window behind `control`, or behind a backend widget.

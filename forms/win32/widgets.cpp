@@ -9,6 +9,7 @@
 #include "forms/controls.h"
 #include "forms/exception.h"
 #include "forms/native.h"
+#include "forms/placement.h"
 #include "forms/win32/backend.h"
 
 namespace forms::win32 {
@@ -32,7 +33,7 @@ COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
 // 96 dpi only; at any other density its outline twin, made to the same widths,
 // draws it, where a bitmap face would stay at the nearest size it has.
 std::wstring FaceFor(std::string_view layout_face) {
-  if (layout_face == "MS Sans Serif" && ScreenDpi() != USER_DEFAULT_SCREEN_DPI) {
+  if (layout_face == "MS Sans Serif" && ScreenDpi() != kLayoutDpi) {
     return L"Microsoft Sans Serif";
   }
   return WideFromAnsi(layout_face);
@@ -315,11 +316,9 @@ class Window : public native::Widget {
       origin_x += p->layout_.left;
       origin_y += p->layout_.top;
     }
-    const int left = origin_x + layout_.left, top = origin_y + layout_.top;
-    const int x = Scaled(left), y = Scaled(top);
-    SetWindowPos(hwnd_, nullptr, x - Scaled(origin_x), y - Scaled(origin_y),
-                 Scaled(left + layout_.width) - x, Scaled(top + layout_.height) - y,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const TScreenRect at = PlaceInForm(layout_, origin_x, origin_y, ScreenDpi());
+    SetWindowPos(hwnd_, nullptr, at.left - Scaled(origin_x), at.top - Scaled(origin_y), at.Width(),
+                 at.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     // A panel's children round where they lie in the form, so they move with it.
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (Window* window = FromHandle(child)) window->Place();
@@ -329,8 +328,8 @@ class Window : public native::Widget {
   // The layout gives the outer rectangle as the classic frame drew it; the client
   // area inside it is scaled, and the system's frame at this density goes round it.
   void PlaceForm() {
-    RECT outer{0, 0, Scaled(layout_.width - 2 * kFrameBorder),
-               Scaled(layout_.height - kFrameCaption - 2 * kFrameBorder)};
+    const TScreenRect client = FormClientArea(layout_, ScreenDpi());
+    RECT outer{0, 0, client.Width(), client.Height()};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
     SetWindowPos(hwnd_, nullptr, Scaled(layout_.left), Scaled(layout_.top), outer.right - outer.left,
