@@ -43,8 +43,9 @@ wait_field() {
 # waits until it has: the program has then taken the paste or refused it.
 paste_once() {
   local server
-  printf '%s' "$1" | xclip -i -selection clipboard -t UTF8_STRING -loops 1
-  server=$(pgrep -n -f '^xclip -i -selection clipboard -t UTF8_STRING -loops 1$')
+  # The display in its command line tells this run's server from another's.
+  printf '%s' "$1" | xclip -display "$DISPLAY" -i -selection clipboard -t UTF8_STRING -loops 1
+  server=$(pgrep -n -x -f "xclip -display $DISPLAY -i -selection clipboard -t UTF8_STRING -loops 1")
   xdotool key ctrl+v
   for _ in $(seq 400); do
     kill -0 "$server" 2>/dev/null || return 0
