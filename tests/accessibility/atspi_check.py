@@ -19,6 +19,7 @@ import os
 import subprocess
 import sys
 import time
+import warnings
 
 DEADLINE = 20.0  # seconds for anything the program or the buses must do
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -236,7 +237,10 @@ def case_tree(vorelk):
     check(text_of(edit1) == "10010001", "Edit1 reads its starting text")
     attributes, start, end_offset = Atspi.Text.get_attribute_run(edit1, 0, False)
     check(attributes and (start, end_offset) == (0, 8), "one attribute run covers Edit1's text")
-    check("Action" in button.get_interfaces() and Atspi.Action.get_name(button, 0) == "click", "calcul offers a click action")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)  # its replacement is not in the bindings
+        action_name = Atspi.Action.get_action_name(button, 0)
+    check("Action" in button.get_interfaces() and action_name == "click", "calcul offers a click action")
 
     # Focus moves where it is asked, and says so.
     check(options[2].grab_focus(), "option 3 takes the focus")
