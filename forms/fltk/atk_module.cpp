@@ -217,7 +217,7 @@ void TrackText(Accessible* field) {
   Seen& seen = *field->seen;
   const std::string now = FieldUtf8(field->widget);
   if (now != seen.text) {
-    // Only the part that differs: what is left out at each end stayed.
+    // Only what differs is sent: what is alike at each end stayed.
     std::size_t head = 0;
     while (head < now.size() && head < seen.text.size() && now[head] == seen.text[head]) ++head;
     while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
