@@ -2,18 +2,22 @@
 #include "forms/fltk/accessibility.h"
 
 #include <FL/Fl.H>
-#include <dbus/dbus.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <vector>
 
+#include "forms/fltk/status_bus.h"
 #include "forms/text.h"
 
 #ifndef VORELK_ACCESSIBILITY_MODULE_DIR
@@ -63,226 +67,103 @@ void LoadModule() {
 
 void LoadModuleNow(void*) { LoadModule(); }
 
-// --- Asking the session bus, through libdbus loaded on demand -----------------
+// --- Asking the session bus ---------------------------------------------------
 //
-// libdbus is small and plain C: asking through it keeps GLib out of a program
-// that no assistive technology reads.
+// Over its socket, with the few messages of status_bus.h: no D-Bus library (and
+// none of what it would pull in) is mapped by a program no one reads aloud.
 
-struct DBus {
-#define VORELK_DBUS(name) decltype(&::name) name = nullptr;
-  VORELK_DBUS(dbus_error_init)
-  VORELK_DBUS(dbus_error_free)
-  VORELK_DBUS(dbus_connection_open_private)
-  VORELK_DBUS(dbus_connection_close)
-  VORELK_DBUS(dbus_connection_unref)
-  VORELK_DBUS(dbus_connection_set_exit_on_disconnect)
-  VORELK_DBUS(dbus_connection_get_unix_fd)
-  VORELK_DBUS(dbus_connection_get_is_connected)
-  VORELK_DBUS(dbus_connection_read_write)
-  VORELK_DBUS(dbus_connection_pop_message)
-  VORELK_DBUS(dbus_connection_send_with_reply_and_block)
-  VORELK_DBUS(dbus_bus_register)
-  VORELK_DBUS(dbus_bus_add_match)
-  VORELK_DBUS(dbus_message_new_method_call)
-  VORELK_DBUS(dbus_message_set_auto_start)
-  VORELK_DBUS(dbus_message_append_args)
-  VORELK_DBUS(dbus_message_is_signal)
-  VORELK_DBUS(dbus_message_unref)
-  VORELK_DBUS(dbus_message_iter_init)
-  VORELK_DBUS(dbus_message_iter_next)
-  VORELK_DBUS(dbus_message_iter_recurse)
-  VORELK_DBUS(dbus_message_iter_get_arg_type)
-  VORELK_DBUS(dbus_message_iter_get_basic)
-#undef VORELK_DBUS
-
-  bool Load() {
-    void* lib = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    bool all = true;
-    auto bind = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(lib, name));
-      all = all && function;
-    };
-#define VORELK_DBUS(name) bind(name, #name);
-    VORELK_DBUS(dbus_error_init)
-    VORELK_DBUS(dbus_error_free)
-    VORELK_DBUS(dbus_connection_open_private)
-    VORELK_DBUS(dbus_connection_close)
-    VORELK_DBUS(dbus_connection_unref)
-    VORELK_DBUS(dbus_connection_set_exit_on_disconnect)
-    VORELK_DBUS(dbus_connection_get_unix_fd)
-    VORELK_DBUS(dbus_connection_get_is_connected)
-    VORELK_DBUS(dbus_connection_read_write)
-    VORELK_DBUS(dbus_connection_pop_message)
-    VORELK_DBUS(dbus_connection_send_with_reply_and_block)
-    VORELK_DBUS(dbus_bus_register)
-    VORELK_DBUS(dbus_bus_add_match)
-    VORELK_DBUS(dbus_message_new_method_call)
-    VORELK_DBUS(dbus_message_set_auto_start)
-    VORELK_DBUS(dbus_message_append_args)
-    VORELK_DBUS(dbus_message_is_signal)
-    VORELK_DBUS(dbus_message_unref)
-    VORELK_DBUS(dbus_message_iter_init)
-    VORELK_DBUS(dbus_message_iter_next)
-    VORELK_DBUS(dbus_message_iter_recurse)
-    VORELK_DBUS(dbus_message_iter_get_arg_type)
-    VORELK_DBUS(dbus_message_iter_get_basic)
-#undef VORELK_DBUS
-    return all;
+// The session bus's sockets, in the order to try them.
+std::vector<status_bus::SocketAddress> SessionBusSockets() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
+    return status_bus::ParseAddress(address);
   }
-};
-
-constexpr const char* kA11yName = "org.a11y.Bus";
-constexpr const char* kA11yPath = "/org/a11y/bus";
-constexpr const char* kStatus = "org.a11y.Status";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-
-// Whether a dictionary of org.a11y.Status properties (a{sv}) turns accessibility on.
-bool SaysEnabled(const DBus& d, DBusMessageIter* dict) {
-  if (d.dbus_message_iter_get_arg_type(dict) != DBUS_TYPE_ARRAY) return false;
-  DBusMessageIter entry;
-  for (d.dbus_message_iter_recurse(dict, &entry);
-       d.dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY;
-       d.dbus_message_iter_next(&entry)) {
-    DBusMessageIter field, value;
-    d.dbus_message_iter_recurse(&entry, &field);
-    if (d.dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_STRING) continue;
-    const char* name = nullptr;
-    d.dbus_message_iter_get_basic(&field, &name);
-    d.dbus_message_iter_next(&field);
-    if (d.dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_VARIANT) continue;
-    d.dbus_message_iter_recurse(&field, &value);
-    if (d.dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
-    dbus_bool_t on = FALSE;
-    d.dbus_message_iter_get_basic(&value, &on);
-    if (on && (std::strcmp(name, "IsEnabled") == 0 || std::strcmp(name, "ScreenReaderEnabled") == 0)) {
-      return true;
-    }
+  // Where a systemd session keeps its bus. Anything else would mean starting a
+  // bus of our own, which is not ours to do.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return {{path, false}};
   }
-  return false;
+  return {};
 }
 
-// A private connection to the session bus that asks once and then listens:
-// for the status properties changing, and for the accessibility bus's launcher
-// appearing. Waiting costs nothing: its socket is one more of FLTK's descriptors.
+// A connected, non-blocking socket to the first of `sockets` that answers, or -1.
+int Connect(const std::vector<status_bus::SocketAddress>& sockets) {
+  for (const status_bus::SocketAddress& socket_address : sockets) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = socket_address.abstract ? 1 : 0;  // abstract: a NUL first
+    if (socket_address.path.size() + offset >= sizeof address.sun_path) continue;
+    std::memcpy(address.sun_path + offset, socket_address.path.data(), socket_address.path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                               socket_address.path.size() +
+                                               (socket_address.abstract ? 0 : 1));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+    close(fd);
+  }
+  return -1;
+}
+
+// A connection to the session bus that asks once and then listens: for the
+// status properties changing, and for the accessibility bus's launcher
+// appearing. Nothing waits: its socket is one more of FLTK's descriptors.
 class StatusWatch {
  public:
   ~StatusWatch() { Close(); }
 
-  // Connects and asks; false when there is no session bus to ask.
+  // Connects and starts the conversation; false when there is no session bus.
   bool Open() {
-    const std::string address = SessionBusAddress();
-    if (address.empty() || !dbus_.Load()) return false;
-    DBusError error;
-    dbus_.dbus_error_init(&error);
-    connection_ = dbus_.dbus_connection_open_private(address.c_str(), &error);
-    if (connection_) {
-      dbus_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-      if (!dbus_.dbus_bus_register(connection_, &error)) Close();
-    }
-    dbus_.dbus_error_free(&error);
-    if (!connection_) return false;
-    // Match first, then ask: a change between the two is not missed.
-    dbus_.dbus_bus_add_match(connection_,
-                             "type='signal',interface='org.freedesktop.DBus.Properties',"
-                             "member='PropertiesChanged',path='/org/a11y/bus',arg0='org.a11y.Status'",
-                             nullptr);
-    dbus_.dbus_bus_add_match(connection_,
-                             "type='signal',sender='org.freedesktop.DBus',"
-                             "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-                             "arg0='org.a11y.Bus'",
-                             nullptr);
-    int fd = -1;
-    if (dbus_.dbus_connection_get_unix_fd(connection_, &fd)) {
-      fd_ = fd;
-      Fl::add_fd(fd_, FL_READ, OnReadable, this);
-    }
+    fd_ = Connect(SessionBusSockets());
+    if (fd_ < 0) return false;
+    if (!Send(conversation_.Start(getuid()))) return false;
+    Fl::add_fd(fd_, FL_READ, OnReadable, this);
     return true;
   }
 
-  // Asks org.a11y.Bus for its status, without starting its launcher when none runs.
-  bool AskEnabled() {
-    DBusMessage* call = dbus_.dbus_message_new_method_call(kA11yName, kA11yPath, kProperties, "GetAll");
-    if (!call) return false;
-    dbus_.dbus_message_set_auto_start(call, FALSE);
-    const char* interface = kStatus;
-    dbus_.dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
-    DBusError error;
-    dbus_.dbus_error_init(&error);
-    DBusMessage* reply =
-        dbus_.dbus_connection_send_with_reply_and_block(connection_, call, kAskTimeoutMs, &error);
-    dbus_.dbus_message_unref(call);
-    dbus_.dbus_error_free(&error);
-    if (!reply) return false;
-    DBusMessageIter args;
-    const bool on = dbus_.dbus_message_iter_init(reply, &args) && SaysEnabled(dbus_, &args);
-    dbus_.dbus_message_unref(reply);
-    return on;
-  }
-
   void Close() {
-    if (fd_ >= 0) Fl::remove_fd(fd_);
+    if (fd_ < 0) return;
+    Fl::remove_fd(fd_);
+    close(fd_);
     fd_ = -1;
-    if (connection_) {
-      dbus_.dbus_connection_close(connection_);
-      dbus_.dbus_connection_unref(connection_);
-      connection_ = nullptr;
-    }
   }
 
  private:
-  static constexpr int kAskTimeoutMs = 1000;
-
-  static std::string SessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
-      return address;
-    }
-    // Where a systemd session keeps its bus. Anything else would make libdbus
-    // start a bus of its own, which is not ours to do.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-      const std::string path = std::string(runtime) + "/bus";
-      struct stat info {};
-      if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
-    }
-    return {};
+  // What is sent is a few hundred bytes on a socket nothing else writes to: a
+  // send that cannot go whole ends the watch rather than wait.
+  bool Send(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(bytes.size())) return true;
+    Close();
+    return false;
   }
 
   static void OnReadable(int, void* self) { static_cast<StatusWatch*>(self)->Read(); }
 
   void Read() {
-    dbus_.dbus_connection_read_write(connection_, 0);
-    bool enable = false;
-    while (DBusMessage* message = dbus_.dbus_connection_pop_message(connection_)) {
-      DBusMessageIter args;
-      if (dbus_.dbus_message_is_signal(message, kProperties, "PropertiesChanged")) {
-        // (s interface, a{sv} changed, as invalidated)
-        if (dbus_.dbus_message_iter_init(message, &args) && dbus_.dbus_message_iter_next(&args)) {
-          enable = enable || SaysEnabled(dbus_, &args);
-        }
-      } else if (dbus_.dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
-        // (s name, s old owner, s new owner): a launcher that starts enabled says
-        // nothing more, so it is asked.
-        const char* owner = "";
-        if (dbus_.dbus_message_iter_init(message, &args) && dbus_.dbus_message_iter_next(&args) &&
-            dbus_.dbus_message_iter_next(&args) &&
-            dbus_.dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
-          dbus_.dbus_message_iter_get_basic(&args, &owner);
-        }
-        enable = enable || (*owner && AskEnabled());
-      }
-      dbus_.dbus_message_unref(message);
-    }
-    if (enable) {
+    char buffer[4096];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {  // the bus went away
       Close();
+      return;
+    }
+    std::string reply;
+    const auto state = conversation_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), reply);
+    if (state == status_bus::StatusConversation::State::kWaiting) {
+      Send(reply);
+      return;
+    }
+    Close();
+    if (state == status_bus::StatusConversation::State::kEnabled) {
       // Not from inside FLTK's own walk of its descriptors: the module adds some.
       Fl::add_timeout(0.0, LoadModuleNow);
-    } else if (!dbus_.dbus_connection_get_is_connected(connection_)) {
-      Close();
     }
   }
 
-  DBus dbus_;
-  DBusConnection* connection_ = nullptr;
+  status_bus::StatusConversation conversation_;
   int fd_ = -1;
 };
 
@@ -297,11 +178,7 @@ void StartAccessibility() {
     return;
   }
   static StatusWatch watch;
-  if (!watch.Open()) return;
-  if (watch.AskEnabled()) {
-    watch.Close();
-    LoadModule();
-  }
+  watch.Open();
 }
 
 }  // namespace forms::fltk

@@ -299,8 +299,8 @@ def case_late(vorelk):
     program = start_program(vorelk)
     if check(wait_window_mapped(program), "the window shows"):
         libraries = mapped_libraries(program)
-        check("libatk" not in libraries and "libglib-2.0" not in libraries,
-              "with accessibility off, neither ATK nor GLib is loaded")
+        check(all(library not in libraries for library in ("libatk", "libglib-2.0", "libdbus-1")),
+              "with accessibility off, neither ATK, GLib nor libdbus is loaded")
         check(find_application() is None, "the program is not on the accessibility bus")
         set_enabled(True)
         app = wait_for(find_application)
