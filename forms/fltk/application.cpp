@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "forms/exception.h"
+#include "forms/fltk/accessibility.h"
 #include "forms/fltk/backend.h"
 #include "forms/native.h"
 #include "forms/placement.h"
@@ -163,6 +164,7 @@ void KeepAwake(void*) {}
 }  // namespace
 
 int Run(Widget& main_form) {
+  fltk::StartAccessibility();
   ShowNamed([&main_form] { main_form.Show(); });
   while (!terminate_status && Fl::first_window()) Fl::wait();
   Fl::remove_idle(KeepAwake);

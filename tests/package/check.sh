@@ -20,8 +20,10 @@ if [[ -z "$deb" ]]; then
   exit 1
 fi
 
-# What the package holds: the program, its menu entry, icons, manual and papers.
+# What the package holds: the program, its accessibility module, its menu entry,
+# icons, manual and papers.
 expected="./usr/bin/vorelk
+./usr/lib/vorelk/vorelk-accessibility.so
 ./usr/share/applications/vorelk.desktop
 ./usr/share/doc/vorelk/changelog.gz
 ./usr/share/doc/vorelk/copyright

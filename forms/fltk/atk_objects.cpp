@@ -1,0 +1,711 @@
+/* atk_objects.cpp -- FLTK widgets as ATK objects: roles, names, states, and the Component, Action, Text and EditableText interfaces */
+#include "forms/fltk/atk_objects.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace forms::fltk::accessibility {
+
+namespace {
+
+Host host{};
+
+// --- Types --------------------------------------------------------------------
+//
+// One GType per set of interfaces, so that an object claims only what it does:
+// every widget is a Component; buttons and options add Action; fields add Text
+// and EditableText; top-level windows add Window (for its activate and create
+// signals).
+
+GType accessible_type = 0, action_type = 0, text_type = 0, window_type = 0;
+AtkObjectClass* parent_class = nullptr;
+
+Accessible* AsAccessible(gpointer object) { return reinterpret_cast<Accessible*>(object); }
+Fl_Widget* WidgetOf(gpointer object) { return AsAccessible(object)->widget; }
+
+// FLTK reads '@' as a symbol mark; the form toolkit doubles it in captions.
+std::string CaptionOf(const char* label) {
+  std::string text;
+  if (!label) return text;
+  for (const char* p = label; *p; ++p) {
+    text.push_back(*p);
+    if (*p == '@' && p[1] == '@') ++p;
+  }
+  return text;
+}
+
+std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
+  std::vector<Fl_Widget*> children;
+  Fl_Group* group = widget ? widget->as_group() : nullptr;
+  if (!group) return children;
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    if (child->visible() && KindOf(child) != Kind::Hidden) children.push_back(child);
+  }
+  return children;
+}
+
+// A field is named after the label just before it among its siblings, as a
+// Windows field is named after the static text before it in the tab order.
+std::string FieldName(Fl_Widget* field) {
+  if (field->label() && *field->label()) return CaptionOf(field->label());
+  Fl_Group* group = field->parent();
+  if (!group) return {};
+  for (int i = group->find(field) - 1; i >= 0; --i) {
+    Fl_Widget* before = group->child(i);
+    if (KindOf(before) == Kind::Label && before->visible()) return CaptionOf(before->label());
+  }
+  return {};
+}
+
+bool TakesFocus(Fl_Widget* w) {
+  return w->visible_focus() && (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w));
+}
+
+// --- Characters and bytes -------------------------------------------------------
+//
+// ATK counts characters; FLTK's fields count bytes of UTF-8.
+
+int CharCount(const char* text, int bytes) {
+  return static_cast<int>(g_utf8_strlen(text, bytes));
+}
+
+int ByteOffset(const char* text, int bytes, int chars) {
+  if (chars <= 0) return 0;
+  const int count = CharCount(text, bytes);
+  if (chars >= count) return bytes;
+  return static_cast<int>(g_utf8_offset_to_pointer(text, chars) - text);
+}
+
+Fl_Input_* InputOf(gpointer object) { return dynamic_cast<Fl_Input_*>(WidgetOf(object)); }
+
+// --- AtkObject ------------------------------------------------------------------
+
+const gchar* GetName(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  Fl_Widget* w = a->widget;
+  std::string& name = a->seen->name;
+  if (a->kind == Kind::Root) {
+    name = program_invocation_short_name;
+  } else if (!w) {
+    name.clear();
+  } else if (a->kind == Kind::Field) {
+    name = FieldName(w);
+  } else {
+    name = CaptionOf(w->label());
+  }
+  return name.c_str();
+}
+
+AtkRole GetRole(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  switch (a->kind) {
+    case Kind::Root: return ATK_ROLE_APPLICATION;
+    case Kind::Window:
+      // The toolkit's only modal windows are its message boxes.
+      return a->widget && a->widget->as_window()->modal() ? ATK_ROLE_ALERT : ATK_ROLE_FRAME;
+    case Kind::Panel: return ATK_ROLE_PANEL;
+    case Kind::Label: return ATK_ROLE_LABEL;
+    case Kind::RadioButton: return ATK_ROLE_RADIO_BUTTON;
+    case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
+    case Kind::Field: return ATK_ROLE_ENTRY;
+    case Kind::Hidden: break;
+  }
+  return ATK_ROLE_UNKNOWN;
+}
+
+AtkObject* GetParent(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  if (a->kind == Kind::Root || !a->widget) return nullptr;
+  if (a->kind == Kind::Window) return ATK_OBJECT(Root());
+  Fl_Group* parent = a->widget->parent();
+  return parent ? ATK_OBJECT(ObjectFor(parent)) : nullptr;
+}
+
+gint GetNChildren(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  if (a->kind == Kind::Root) return static_cast<gint>(RootWindows().size());
+  return static_cast<gint>(ExposedChildren(a->widget).size());
+}
+
+AtkObject* RefChild(AtkObject* object, gint index) {
+  Accessible* a = AsAccessible(object);
+  Accessible* child = nullptr;
+  if (a->kind == Kind::Root) {
+    if (index >= 0 && index < static_cast<gint>(RootWindows().size())) child = RootWindows()[index];
+  } else {
+    const std::vector<Fl_Widget*> children = ExposedChildren(a->widget);
+    if (index >= 0 && index < static_cast<gint>(children.size())) child = ObjectFor(children[index]);
+  }
+  return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+gint GetIndexInParent(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  if (a->kind == Kind::Root || !a->widget) return -1;
+  if (a->kind == Kind::Window) {
+    auto& windows = RootWindows();
+    auto it = std::find(windows.begin(), windows.end(), a);
+    return it == windows.end() ? -1 : static_cast<gint>(it - windows.begin());
+  }
+  const std::vector<Fl_Widget*> siblings = ExposedChildren(a->widget->parent());
+  auto it = std::find(siblings.begin(), siblings.end(), a->widget);
+  return it == siblings.end() ? -1 : static_cast<gint>(it - siblings.begin());
+}
+
+AtkStateSet* RefStateSet(AtkObject* object) {
+  AtkStateSet* states = parent_class->ref_state_set(object);
+  Accessible* a = AsAccessible(object);
+  Fl_Widget* w = a->widget;
+  if (a->kind == Kind::Root) return states;
+  if (!w) {
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  if (w->visible()) atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+  if (w->visible_r() && w->top_window() && w->top_window()->shown()) {
+    atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  }
+  if (w->active_r()) {
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+  }
+  if (TakesFocus(w)) atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+  if (Fl::focus() == w) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  switch (a->kind) {
+    case Kind::Window:
+      if (IsActiveWindow(w)) atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+      if (w->as_window()->modal()) {
+        atk_state_set_add_state(states, ATK_STATE_MODAL);
+      } else {
+        atk_state_set_add_state(states, ATK_STATE_RESIZABLE);
+      }
+      break;
+    case Kind::RadioButton:
+      atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+      if (static_cast<Fl_Button*>(w)->value()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
+      break;
+    case Kind::Field:
+      if (!static_cast<Fl_Input_*>(w)->readonly()) atk_state_set_add_state(states, ATK_STATE_EDITABLE);
+      atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
+      atk_state_set_add_state(states, ATK_STATE_SELECTABLE_TEXT);
+      break;
+    default:
+      break;
+  }
+  return states;
+}
+
+void Finalize(GObject* object) {
+  Accessible* a = AsAccessible(object);
+  if (a->widget) Fl::release_widget_pointer(a->widget);
+  delete a->seen;
+  G_OBJECT_CLASS(parent_class)->finalize(object);
+}
+
+void AccessibleClassInit(gpointer klass, gpointer) {
+  parent_class = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_name = GetName;
+  atk->get_role = GetRole;
+  atk->get_parent = GetParent;
+  atk->get_n_children = GetNChildren;
+  atk->ref_child = RefChild;
+  atk->get_index_in_parent = GetIndexInParent;
+  atk->ref_state_set = RefStateSet;
+  G_OBJECT_CLASS(klass)->finalize = Finalize;
+}
+
+void AccessibleInit(GTypeInstance* instance, gpointer) {
+  Accessible* a = AsAccessible(instance);
+  a->widget = nullptr;
+  a->kind = Kind::Hidden;
+  a->seen = new Seen;
+}
+
+// --- AtkComponent ---------------------------------------------------------------
+
+void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                AtkCoordType coords) {
+  Fl_Widget* w = WidgetOf(component);
+  *x = *y = *width = *height = 0;
+  if (!w) return;
+  Fl_Window* top = w->as_window() ? w->as_window() : w->window();
+  const bool is_window = w->as_window() != nullptr;
+  *width = w->w();
+  *height = w->h();
+  // FLTK places widgets relative to their window.
+  const int in_window_x = is_window ? 0 : w->x(), in_window_y = is_window ? 0 : w->y();
+  switch (coords) {
+    case ATK_XY_SCREEN:
+      *x = in_window_x + (top ? top->x() : 0);
+      *y = in_window_y + (top ? top->y() : 0);
+      break;
+    case ATK_XY_WINDOW:
+      *x = in_window_x;
+      *y = in_window_y;
+      break;
+    case ATK_XY_PARENT: {
+      Fl_Widget* parent = w->parent();
+      const bool parent_is_window = !parent || parent->as_window();
+      *x = is_window ? w->x() : in_window_x - (parent_is_window ? 0 : parent->x());
+      *y = is_window ? w->y() : in_window_y - (parent_is_window ? 0 : parent->y());
+      break;
+    }
+  }
+}
+
+gboolean GrabFocus(AtkComponent* component) {
+  Fl_Widget* w = WidgetOf(component);
+  return w && TakesFocus(w) && w->take_focus();
+}
+
+void ComponentInit(gpointer iface, gpointer) {
+  auto* component = static_cast<AtkComponentIface*>(iface);
+  component->get_extents = GetExtents;
+  component->grab_focus = GrabFocus;
+}
+
+// --- AtkAction ------------------------------------------------------------------
+
+// What a click does, as FLTK's own Space on a focused button does it.
+void Click(Fl_Widget* widget) {
+  auto* button = dynamic_cast<Fl_Button*>(widget);
+  if (!button || !button->active_r()) return;
+  if (button->type() == FL_RADIO_BUTTON) {
+    if (button->value()) return;
+    button->setonly();
+    button->set_changed();
+    if (button->when() & (FL_WHEN_CHANGED | FL_WHEN_RELEASE)) button->do_callback();
+    return;
+  }
+  Fl_Widget_Tracker alive(button);
+  button->set_changed();
+  if (button->when() & FL_WHEN_RELEASE) button->do_callback();
+  (void)alive;
+}
+
+// An action runs on FLTK's loop once the call that asked for it has returned:
+// a click that opens a modal box would otherwise hold the accessibility bus
+// inside that call until the box is closed.
+void ClickLater(void* data) {
+  auto** watched = static_cast<Fl_Widget**>(data);
+  Fl_Widget* widget = *watched;
+  Fl::release_widget_pointer(*watched);
+  delete watched;
+  if (widget) Click(widget);
+}
+
+gboolean DoAction(AtkAction* action, gint index) {
+  Fl_Widget* w = WidgetOf(action);
+  if (index != 0 || !w || !w->active_r()) return FALSE;
+  auto** watched = new Fl_Widget*(w);
+  Fl::watch_widget_pointer(*watched);
+  Fl::add_timeout(0.0, ClickLater, watched);
+  return TRUE;
+}
+
+gint GetNActions(AtkAction*) { return 1; }
+
+const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+
+void ActionInit(gpointer iface, gpointer) {
+  auto* action = static_cast<AtkActionIface*>(iface);
+  action->do_action = DoAction;
+  action->get_n_actions = GetNActions;
+  action->get_name = GetActionName;
+}
+
+// --- AtkText --------------------------------------------------------------------
+
+gchar* GetText(AtkText* text, gint start, gint end) {
+  Fl_Input_* in = InputOf(text);
+  if (!in) return g_strdup("");
+  const char* value = in->value();
+  const int size = in->size();
+  const int count = CharCount(value, size);
+  if (end < 0 || end > count) end = count;
+  start = std::clamp(start, 0, end);
+  const int b = ByteOffset(value, size, start), e = ByteOffset(value, size, end);
+  return g_strndup(value + b, static_cast<gsize>(e - b));
+}
+
+gint GetCharacterCount(AtkText* text) {
+  Fl_Input_* in = InputOf(text);
+  return in ? CharCount(in->value(), in->size()) : 0;
+}
+
+gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
+  Fl_Input_* in = InputOf(text);
+  if (!in || offset < 0 || offset >= CharCount(in->value(), in->size())) return 0;
+  return g_utf8_get_char(in->value() + ByteOffset(in->value(), in->size(), offset));
+}
+
+gint GetCaretOffset(AtkText* text) {
+  Fl_Input_* in = InputOf(text);
+  return in ? CharCount(in->value(), in->position()) : 0;
+}
+
+gboolean SetCaretOffset(AtkText* text, gint offset) {
+  Fl_Input_* in = InputOf(text);
+  if (!in) return FALSE;
+  in->position(ByteOffset(in->value(), in->size(), offset));
+  return TRUE;
+}
+
+// The piece of a one-line field around `offset`: a character, a word (a run
+// without blanks) or the whole line.
+gchar* Piece(AtkText* text, gint offset, bool word, bool line, gint* start, gint* end) {
+  Fl_Input_* in = InputOf(text);
+  const int count = in ? CharCount(in->value(), in->size()) : 0;
+  *start = *end = 0;
+  if (!in || offset < 0 || offset > count) return g_strdup("");
+  if (line) {
+    *end = count;
+  } else if (word) {
+    auto blank = [&](int i) { return g_unichar_isspace(GetCharacterAtOffset(text, i)); };
+    int b = std::min(offset, count), e = b;
+    while (b > 0 && !blank(b - 1)) --b;
+    while (e < count && !blank(e)) ++e;
+    while (e < count && blank(e)) ++e;  // a word takes the blanks that follow it
+    *start = b;
+    *end = e;
+  } else {
+    *start = offset;
+    *end = std::min(offset + 1, count);
+  }
+  return GetText(text, *start, *end);
+}
+
+gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
+                         gint* end) {
+  return Piece(text, offset, granularity == ATK_TEXT_GRANULARITY_WORD,
+               granularity == ATK_TEXT_GRANULARITY_LINE ||
+                   granularity == ATK_TEXT_GRANULARITY_SENTENCE ||
+                   granularity == ATK_TEXT_GRANULARITY_PARAGRAPH,
+               start, end);
+}
+
+gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  const bool word = boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END;
+  const bool line = boundary != ATK_TEXT_BOUNDARY_CHAR && !word;
+  return Piece(text, offset, word, line, start, end);
+}
+
+std::string ColorText(Fl_Color color) {
+  unsigned char r = 0, g = 0, b = 0;
+  Fl::get_color(color, r, g, b);
+  char text[32];
+  std::snprintf(text, sizeof text, "%u,%u,%u", r, g, b);
+  return text;
+}
+
+AtkAttributeSet* Attributes(Fl_Input_* in) {
+  AtkAttributeSet* set = nullptr;
+  auto add = [&](AtkTextAttribute attribute, const std::string& value) {
+    auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    a->name = g_strdup(atk_text_attribute_get_name(attribute));
+    a->value = g_strdup(value.c_str());
+    set = g_slist_prepend(set, a);
+  };
+  add(ATK_TEXT_ATTR_SIZE, std::to_string(in->textsize()));
+  add(ATK_TEXT_ATTR_FG_COLOR, ColorText(in->textcolor()));
+  add(ATK_TEXT_ATTR_BG_COLOR, ColorText(in->color()));
+  add(ATK_TEXT_ATTR_EDITABLE, in->readonly() ? "false" : "true");
+  return set;
+}
+
+// One run covers the whole text: a screen reader reads no field whose text
+// has no run.
+AtkAttributeSet* GetRunAttributes(AtkText* text, gint offset, gint* start, gint* end) {
+  (void)offset;
+  Fl_Input_* in = InputOf(text);
+  *start = 0;
+  *end = in ? CharCount(in->value(), in->size()) : 0;
+  return in ? Attributes(in) : nullptr;
+}
+
+AtkAttributeSet* GetDefaultAttributes(AtkText* text) {
+  Fl_Input_* in = InputOf(text);
+  return in ? Attributes(in) : nullptr;
+}
+
+void GetCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
+                         AtkCoordType coords) {
+  GetExtents(ATK_COMPONENT(text), x, y, width, height, coords);
+  Fl_Input_* in = InputOf(text);
+  if (!in || !in->window() || !in->window()->shown()) return;
+  fl_font(in->textfont(), in->textsize());
+  const int b = ByteOffset(in->value(), in->size(), offset);
+  const int e = ByteOffset(in->value(), in->size(), offset + 1);
+  *x += Fl::box_dx(in->box()) + static_cast<int>(fl_width(in->value(), b));
+  *width = static_cast<int>(fl_width(in->value() + b, e - b));
+}
+
+gint GetNSelections(AtkText* text) {
+  Fl_Input_* in = InputOf(text);
+  return in && in->position() != in->mark() ? 1 : 0;
+}
+
+gchar* GetSelection(AtkText* text, gint index, gint* start, gint* end) {
+  Fl_Input_* in = InputOf(text);
+  *start = *end = 0;
+  if (!in || index != 0 || in->position() == in->mark()) return nullptr;
+  *start = CharCount(in->value(), std::min(in->position(), in->mark()));
+  *end = CharCount(in->value(), std::max(in->position(), in->mark()));
+  return GetText(text, *start, *end);
+}
+
+gboolean SetSelection(AtkText* text, gint index, gint start, gint end) {
+  Fl_Input_* in = InputOf(text);
+  if (!in || index != 0) return FALSE;
+  in->position(ByteOffset(in->value(), in->size(), end), ByteOffset(in->value(), in->size(), start));
+  return TRUE;
+}
+
+gboolean AddSelection(AtkText* text, gint start, gint end) { return SetSelection(text, 0, start, end); }
+
+gboolean RemoveSelection(AtkText* text, gint index) {
+  Fl_Input_* in = InputOf(text);
+  if (!in || index != 0) return FALSE;
+  in->position(in->position());
+  return TRUE;
+}
+
+void TextInit(gpointer iface, gpointer) {
+  auto* t = static_cast<AtkTextIface*>(iface);
+  t->get_text = GetText;
+  t->get_character_count = GetCharacterCount;
+  t->get_character_at_offset = GetCharacterAtOffset;
+  t->get_caret_offset = GetCaretOffset;
+  t->set_caret_offset = SetCaretOffset;
+  t->get_string_at_offset = GetStringAtOffset;
+  t->get_text_at_offset = GetTextAtOffset;
+  t->get_run_attributes = GetRunAttributes;
+  t->get_default_attributes = GetDefaultAttributes;
+  t->get_character_extents = GetCharacterExtents;
+  t->get_n_selections = GetNSelections;
+  t->get_selection = GetSelection;
+  t->set_selection = SetSelection;
+  t->add_selection = AddSelection;
+  t->remove_selection = RemoveSelection;
+}
+
+// --- AtkEditableText ------------------------------------------------------------
+//
+// A text set from outside comes in under the same rule as a paste: whole or not
+// at all. Fl_Input_::replace, which these reach, does not pass through the
+// field's own key and paste handling, so the rule is applied here.
+
+bool Replace(AtkEditableText* editable, gint start, gint end, const std::string& utf8,
+             gint* inserted_chars) {
+  Fl_Input_* in = InputOf(editable);
+  if (!in || in->readonly() || !in->active_r()) return false;
+  std::optional<std::string> accepted = host.field_text ? host.field_text(utf8) : std::nullopt;
+  if (!accepted) {
+    fl_beep();
+    return false;
+  }
+  const char* value = in->value();
+  const int size = in->size();
+  const int count = CharCount(value, size);
+  if (end < 0 || end > count) end = count;
+  start = std::clamp(start, 0, end);
+  in->replace(ByteOffset(value, size, start), ByteOffset(value, size, end), accepted->data(),
+              static_cast<int>(accepted->size()));
+  if (inserted_chars) *inserted_chars = CharCount(accepted->data(), static_cast<int>(accepted->size()));
+  return true;
+}
+
+void SetTextContents(AtkEditableText* editable, const gchar* string) {
+  Replace(editable, 0, -1, string ? string : "", nullptr);
+}
+
+void InsertText(AtkEditableText* editable, const gchar* string, gint length, gint* position) {
+  if (!string || !position) return;
+  const std::string piece(string, length < 0 ? std::strlen(string) : static_cast<std::size_t>(length));
+  gint inserted = 0;
+  if (Replace(editable, *position, *position, piece, &inserted)) *position += inserted;
+}
+
+void DeleteText(AtkEditableText* editable, gint start, gint end) {
+  if (end >= 0 && end <= start) return;
+  Replace(editable, start, end, {}, nullptr);
+}
+
+void CopyText(AtkEditableText* editable, gint start, gint end) {
+  gchar* text = GetText(ATK_TEXT(editable), start, end);
+  Fl::copy(text, static_cast<int>(std::strlen(text)), 1);
+  g_free(text);
+}
+
+void CutText(AtkEditableText* editable, gint start, gint end) {
+  Fl_Input_* in = InputOf(editable);
+  if (!in || in->readonly()) return;
+  CopyText(editable, start, end);
+  DeleteText(editable, start, end);
+}
+
+void EditableTextInit(gpointer iface, gpointer) {
+  auto* e = static_cast<AtkEditableTextIface*>(iface);
+  e->set_text_contents = SetTextContents;
+  e->insert_text = InsertText;
+  e->delete_text = DeleteText;
+  e->copy_text = CopyText;
+  e->cut_text = CutText;
+}
+
+void WindowInit(gpointer, gpointer) {}
+
+GType Derived(const char* name, std::initializer_list<std::pair<GType, GInterfaceInitFunc>> ifaces) {
+  GTypeQuery query;
+  g_type_query(accessible_type, &query);
+  GTypeInfo info{};
+  info.class_size = static_cast<guint16>(query.class_size);
+  info.instance_size = static_cast<guint16>(query.instance_size);
+  const GType type = g_type_register_static(accessible_type, name, &info, GTypeFlags(0));
+  for (const auto& [iface, init] : ifaces) {
+    const GInterfaceInfo iface_info{init, nullptr, nullptr};
+    g_type_add_interface_static(type, iface, &iface_info);
+  }
+  return type;
+}
+
+GType TypeFor(Kind kind) {
+  switch (kind) {
+    case Kind::RadioButton:
+    case Kind::Button: return action_type;
+    case Kind::Field: return text_type;
+    case Kind::Window: return window_type;
+    default: return accessible_type;
+  }
+}
+
+std::unordered_map<Fl_Widget*, Accessible*>& Objects() {
+  static std::unordered_map<Fl_Widget*, Accessible*> objects;
+  return objects;
+}
+
+}  // namespace
+
+void SetHost(const Host& h) { host = h; }
+
+void RegisterTypes() {
+  if (accessible_type) return;
+  GTypeInfo info{};
+  info.class_size = sizeof(AtkObjectClass);
+  info.class_init = AccessibleClassInit;
+  info.instance_size = sizeof(Accessible);
+  info.instance_init = AccessibleInit;
+  accessible_type = g_type_register_static(ATK_TYPE_OBJECT, "VorelkAccessible", &info, GTypeFlags(0));
+  const GInterfaceInfo component{ComponentInit, nullptr, nullptr};
+  g_type_add_interface_static(accessible_type, ATK_TYPE_COMPONENT, &component);
+  action_type = Derived("VorelkAccessibleAction", {{ATK_TYPE_ACTION, ActionInit}});
+  text_type = Derived("VorelkAccessibleText",
+                      {{ATK_TYPE_TEXT, TextInit}, {ATK_TYPE_EDITABLE_TEXT, EditableTextInit}});
+  window_type = Derived("VorelkAccessibleWindow", {{ATK_TYPE_WINDOW, WindowInit}});
+}
+
+Kind KindOf(Fl_Widget* w) {
+  if (!w->parent() && w->as_window()) return Kind::Window;
+  if (auto* button = dynamic_cast<Fl_Button*>(w)) {
+    return button->type() == FL_RADIO_BUTTON ? Kind::RadioButton : Kind::Button;
+  }
+  if (dynamic_cast<Fl_Input_*>(w)) return Kind::Field;
+  if (w->as_group()) return Kind::Panel;
+  if (w->label() && *w->label()) return Kind::Label;
+  return Kind::Hidden;
+}
+
+Accessible* ObjectFor(Fl_Widget* widget) {
+  auto& objects = Objects();
+  auto it = objects.find(widget);
+  // A widget made where a deleted one was is a new widget.
+  if (it != objects.end() && it->second->widget == widget) return it->second;
+  const Kind kind = KindOf(widget);
+  Accessible* a = AsAccessible(g_object_new(TypeFor(kind), nullptr));
+  a->kind = kind;
+  a->widget = widget;
+  Fl::watch_widget_pointer(a->widget);
+  atk_object_initialize(ATK_OBJECT(a), nullptr);
+  // What it is now is what it was: only later changes are events.
+  Seen& seen = *a->seen;
+  if (kind == Kind::RadioButton) seen.checked = static_cast<Fl_Button*>(widget)->value() != 0;
+  if (kind == Kind::Field) {
+    seen.text = FieldUtf8(widget);
+    seen.caret = FieldCaret(widget);
+  }
+  if (kind == Kind::Window) seen.active = IsActiveWindow(widget);
+  seen.focused = Fl::focus() == widget;
+  if (it != objects.end()) {
+    g_object_unref(it->second);
+    it->second = a;
+  } else {
+    objects.emplace(widget, a);
+  }
+  return a;
+}
+
+Accessible* Root() {
+  static Accessible* root = [] {
+    Accessible* a = AsAccessible(g_object_new(accessible_type, nullptr));
+    a->kind = Kind::Root;
+    atk_object_initialize(ATK_OBJECT(a), nullptr);
+    return a;
+  }();
+  return root;
+}
+
+std::vector<Accessible*>& RootWindows() {
+  static std::vector<Accessible*> windows;
+  return windows;
+}
+
+std::vector<Accessible*> AllObjects() {
+  std::vector<Accessible*> all;
+  for (const auto& [widget, object] : Objects()) all.push_back(object);
+  return all;
+}
+
+void ForgetDeadObjects() {
+  auto& objects = Objects();
+  for (auto it = objects.begin(); it != objects.end();) {
+    if (it->second->widget) {
+      ++it;
+      continue;
+    }
+    g_object_unref(it->second);
+    it = objects.erase(it);
+  }
+}
+
+std::string FieldUtf8(Fl_Widget* field) {
+  auto* in = static_cast<Fl_Input_*>(field);
+  return std::string(in->value(), static_cast<std::size_t>(in->size()));
+}
+
+int FieldCaret(Fl_Widget* field) {
+  auto* in = static_cast<Fl_Input_*>(field);
+  return CharCount(in->value(), in->position());
+}
+
+bool IsActiveWindow(Fl_Widget* window) {
+  // The window with the keyboard; before any has it, a modal box, else the
+  // newest window.
+  Fl_Window* active = Fl::focus() ? Fl::focus()->top_window() : nullptr;
+  if (!active) active = Fl::modal() ? Fl::modal() : Fl::first_window();
+  return active == window;
+}
+
+}  // namespace forms::fltk::accessibility

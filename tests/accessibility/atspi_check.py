@@ -1,0 +1,352 @@
+#!/usr/bin/python3
+"""atspi_check.py -- the built program read and driven as a screen reader does, over AT-SPI.
+
+usage: atspi_check.py CASE VORELK
+  tree       every control's role, name and states; texts set, options checked and
+             calcul pressed through the accessibility interfaces; the refusal's box
+             read and dismissed through its OK
+  late       started with accessibility off, the program joins the tree once the
+             desktop turns it on
+  launcher-later  the same when the accessibility bus itself starts after the program
+  forced-on  VORELK_ACCESSIBILITY=1 loads the layer while the desktop says off
+  forced-off VORELK_ACCESSIBILITY=0 keeps it out while the desktop says on
+  no-bus     without a session bus nothing of it is loaded
+
+Run under its own X server (tests/with-xvfb) and, but for no-bus, its own session
+bus (dbus-run-session). Every wait has a deadline and ends on its condition.
+"""
+import os
+import subprocess
+import sys
+import time
+import warnings
+
+DEADLINE = 20.0  # seconds for anything the program or the buses must do
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+TITLE = "VORELK"
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def start_program(vorelk, **env):
+    return subprocess.Popen([vorelk], env={**os.environ, **env})
+
+
+def wait_window_mapped(program):
+    """The program's main window is on the screen: it has decided on accessibility by then."""
+    result = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{TITLE}$"],
+                            capture_output=True, timeout=DEADLINE)
+    return result.returncode == 0 and program.poll() is None
+
+
+def mapped_libraries(program):
+    with open(f"/proc/{program.pid}/maps") as maps:
+        return maps.read()
+
+
+def end(program):
+    if program.poll() is None:
+        program.terminate()
+    try:
+        return program.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        return program.wait()
+
+
+if sys.argv[1] == "no-bus":
+    vorelk = sys.argv[2]
+    env = {k: v for k, v in os.environ.items() if k not in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")}
+    program = subprocess.Popen([vorelk], env=env)
+    if check(wait_window_mapped(program), "the window shows without a session bus"):
+        libraries = mapped_libraries(program)
+        for library in ("libdbus-1", "libglib-2.0", "libatk"):
+            check(library not in libraries, f"{library} is not loaded")
+    end(program)
+    print(f"{len(failures)} failed")
+    sys.exit(1 if failures else 0)
+
+import gi  # noqa: E402  (not needed by no-bus)
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+session = Gio.bus_get_sync(Gio.BusType.SESSION)
+main_context = GLib.MainContext.default()
+# Waits below iterate the main context, which then returns at least this often.
+GLib.timeout_add(20, lambda: True)
+
+
+def wait_for(condition, timeout=DEADLINE):
+    """Runs the main context (events arrive through it) until `condition()` holds."""
+    end_time = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > end_time:
+            return value
+        main_context.iteration(True)
+
+
+def a11y_bus_has_owner():
+    reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                              Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
+def start_launcher(enabled):
+    launcher = subprocess.Popen([LAUNCHER, "--launch-immediately", f"--a11y={1 if enabled else 0}"])
+    # Asked before it owns its name, the bus would start a second launcher.
+    if not wait_for(a11y_bus_has_owner):
+        sys.exit("the accessibility bus launcher did not start")
+    return launcher
+
+
+def set_enabled(value):
+    session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", value))),
+                      None, Gio.DBusCallFlags.NONE, -1, None)
+
+
+def find_application():
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()
+    for i in range(desktop.get_child_count()):
+        child = desktop.get_child_at_index(i)
+        if child is not None and child.get_name() == "vorelk":
+            return child
+    return None
+
+
+def states(accessible):
+    accessible.clear_cache()
+    return {s.value_nick for s in accessible.get_state_set().get_states()}
+
+
+def descendants(accessible):
+    accessible.clear_cache()
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        yield child
+        yield from descendants(child)
+
+
+def find(root, role, name):
+    for accessible in descendants(root):
+        if accessible.get_role_name() == role and accessible.get_name() == name:
+            return accessible
+    return None
+
+
+def text_of(accessible):
+    accessible.clear_cache()
+    return Atspi.Text.get_text(accessible, 0, -1)
+
+
+class Events:
+    """Every event of the given kinds, as (kind, source role, source name, detail1, any_data)."""
+
+    def __init__(self, *kinds):
+        self.seen = []
+        self.listener = Atspi.EventListener.new(self.on_event)
+        for kind in kinds:
+            self.listener.register(kind)
+
+    def on_event(self, event):
+        source = event.source
+        data = event.any_data if isinstance(event.any_data, (str, int, bool)) else None
+        self.seen.append((event.type, source.get_role_name(), source.get_name(), event.detail1, data))
+
+    def arrived(self, kind, role, name, detail1=None, data=None):
+        return wait_for(lambda: any(
+            e[0] == kind and e[1] == role and e[2] == name and (detail1 is None or e[3] == detail1) and
+            (data is None or e[4] == data) for e in self.seen))
+
+
+OPTIONS = [
+    "CRC 16       g(x)= x16 + x15 + x2 + 1 : procedure BSC",
+    "CRC 12       g(x)= x12 + x11 + x3 + x2 + x + 1 : procedure BSC",
+    "ARPA          g(x)= x24 + x23 + .........",
+    "Ethernet      g(x)= x32 + x26 + ..........",
+    "CCITT V41 (default)  g(x)= x16 + x12 + x5 + 1 : procedure HDLC",
+    "CAN             g(x)= x15+x14+x10+x8+x7+x4+x3+1",
+]
+EDIT1 = "Entrez votre chaine binaire multiple de 4"
+EDIT2 = "Résultat"
+
+# The whole window in tree order (panels in tab order, then their children).
+EXPECTED_TREE = [
+    ("frame", TITLE),
+    ("panel", ""), ("label", "choix du polynome générateur"),
+    *[("radio button", caption) for caption in OPTIONS],
+    ("panel", ""), ("label", EDIT1), ("entry", EDIT1),
+    ("panel", ""), ("label", EDIT2), ("entry", EDIT2), ("push button", "calcul"),
+    ("panel", ""), ("label", "générateur de CRC"),
+]
+
+# Texts set into Edit1 through EditableText, and what the field holds after.
+SET_TEXT_CASES = [
+    ("1001", "1001"),                 # taken as it is
+    ("A\tB  é", "A\tB  é"),           # blanks, tabs and Windows-1252 letters kept
+    ("0110\n", "0110"),               # one trailing line break is left out
+    ("0110\r\n", "0110"),
+    ("中", "0110"),                   # no Windows-1252 code: refused whole
+    ("10\n01", "0110"),               # an inner line break: refused whole
+    ("0110\n\n", "0110"),             # two line breaks: refused whole
+    ("€", "€"),                       # 0x80 in Windows-1252
+]
+
+
+def case_tree(vorelk):
+    launcher = start_launcher(True)
+    events = Events("object:state-changed:checked", "object:state-changed:focused",
+                    "object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
+                    "window:create", "window:destroy", "window:activate")
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if not check(app is not None, "the program appears on the accessibility bus"):
+        end(program)
+        launcher.terminate()
+        return
+
+    tree = [(a.get_role_name(), a.get_name()) for a in descendants(app)]
+    check(tree == EXPECTED_TREE, "roles and names of every control")
+    if tree != EXPECTED_TREE:
+        print("  got:", tree)
+
+    frame = find(app, "frame", TITLE)
+    edit1 = find(app, "entry", EDIT1)
+    edit2 = find(app, "entry", EDIT2)
+    button = find(app, "push button", "calcul")
+    options = [find(app, "radio button", caption) for caption in OPTIONS]
+    check({"active", "showing", "visible", "enabled"} <= states(frame), "the frame is active and showing")
+    for option in options:
+        s = states(option)
+        check({"focusable", "checkable", "enabled", "showing"} <= s and "checked" not in s,
+              f"option {option.get_name()[:12]!r} is focusable, checkable, not checked")
+    for field in (edit1, edit2):
+        check({"editable", "focusable", "single-line"} <= states(field), f"{field.get_name()!r} is an editable field")
+        check({"Text", "EditableText"} <= set(field.get_interfaces()), f"{field.get_name()!r} offers Text and EditableText")
+    check(text_of(edit1) == "10010001", "Edit1 reads its starting text")
+    attributes, start, end_offset = Atspi.Text.get_attribute_run(edit1, 0, False)
+    check(attributes and (start, end_offset) == (0, 8), "one attribute run covers Edit1's text")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)  # its replacement is not in the bindings
+        action_name = Atspi.Action.get_action_name(button, 0)
+    check("Action" in button.get_interfaces() and action_name == "click", "calcul offers a click action")
+
+    # Focus moves where it is asked, and says so.
+    check(options[2].grab_focus(), "option 3 takes the focus")
+    check(wait_for(lambda: "focused" in states(options[2])), "option 3 is focused")
+    check(events.arrived("object:state-changed:focused", "radio button", OPTIONS[2], 1), "its focus event")
+    check(edit1.grab_focus(), "Edit1 takes the focus")
+    check(wait_for(lambda: "focused" in states(edit1) and "focused" not in states(options[2])),
+          "Edit1 is focused, option 3 no longer")
+    check(events.arrived("object:state-changed:focused", "radio button", OPTIONS[2], 0), "option 3's blur event")
+
+    # Texts set from outside meet the paste rule.
+    for given, held in SET_TEXT_CASES:
+        Atspi.EditableText.set_text_contents(edit1, given)
+        check(text_of(edit1) == held, f"set {given!r}: Edit1 holds {held!r}")
+    check(events.arrived("object:text-changed:insert", "entry", EDIT1, data="€"), "a set text's insert event")
+    Atspi.EditableText.set_text_contents(edit1, "1001")
+    Atspi.EditableText.insert_text(edit1, 2, "中", -1)
+    check(text_of(edit1) == "1001", "an insert with no Windows-1252 code changes nothing")
+    Atspi.EditableText.insert_text(edit1, 4, "0001", -1)
+    check(text_of(edit1) == "10010001", "an insert at the end")
+
+    # Option 6 and calcul through their actions: CAN's remainder of 10010001.
+    options[5].do_action(0)
+    check(wait_for(lambda: "checked" in states(options[5])), "option 6 is checked by its action")
+    check(all("checked" not in states(o) for o in options[:5]), "the other options are not")
+    check(events.arrived("object:state-changed:checked", "radio button", OPTIONS[5], 1), "its checked event")
+    button.do_action(0)
+    check(wait_for(lambda: text_of(edit2) == "1001 0100 0011 101"), "calcul's action writes CAN's remainder")
+    check(events.arrived("object:text-changed:insert", "entry", EDIT2), "Edit2's text event")
+
+    # A refused length: the box is read and dismissed through the tree.
+    Atspi.EditableText.set_text_contents(edit1, "100")
+    button.do_action(0)
+    dialog = wait_for(lambda: next((w for w in descendants(app)
+                                    if w.get_role_name() in ("alert", "dialog")), None))
+    if check(dialog is not None, "the refusal's box appears as an alert"):
+        check(events.arrived("window:create", dialog.get_role_name(), dialog.get_name()), "its create event")
+        check("modal" in states(dialog), "the box is modal")
+        texts = [a.get_name() for a in descendants(dialog) if a.get_role_name() == "label"]
+        check("mauvaise saisie pas un multiple de 4" in texts, "its text is read")
+        ok = find(dialog, "push button", "OK")
+        if check(ok is not None and "Action" in ok.get_interfaces(), "its OK offers an action"):
+            ok.do_action(0)
+    try:
+        status = program.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        status = "still running"
+    check(status == 0, f"the program ends with status 0 once OK is pressed ({status})")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
+def case_late(vorelk):
+    launcher = start_launcher(False)
+    program = start_program(vorelk)
+    if check(wait_window_mapped(program), "the window shows"):
+        libraries = mapped_libraries(program)
+        check(all(library not in libraries for library in ("libatk", "libglib-2.0", "libdbus-1")),
+              "with accessibility off, neither ATK, GLib nor libdbus is loaded")
+        check(find_application() is None, "the program is not on the accessibility bus")
+        set_enabled(True)
+        app = wait_for(find_application)
+        if check(app is not None, "turned on later, the program appears on the accessibility bus"):
+            edit1 = find(app, "entry", EDIT1)
+            check(edit1 is not None and text_of(edit1) == "10010001", "and Edit1 is read")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
+def case_launcher_later(vorelk):
+    program = start_program(vorelk)
+    if check(wait_window_mapped(program), "the window shows with no accessibility bus yet"):
+        launcher = start_launcher(True)
+        check(wait_for(find_application) is not None,
+              "a launcher started later, already on: the program appears on the bus")
+        launcher.terminate()
+        launcher.wait()
+    end(program)
+
+
+def case_forced(vorelk, forced_on):
+    launcher = start_launcher(not forced_on)
+    program = start_program(vorelk, VORELK_ACCESSIBILITY="1" if forced_on else "0")
+    if check(wait_window_mapped(program), "the window shows"):
+        if forced_on:
+            check(wait_for(find_application) is not None, "VORELK_ACCESSIBILITY=1: the program is on the bus")
+        else:
+            libraries = mapped_libraries(program)
+            check("libdbus-1" not in libraries and "libatk" not in libraries,
+                  "VORELK_ACCESSIBILITY=0: the session bus is not even asked")
+            check(find_application() is None, "VORELK_ACCESSIBILITY=0: the program is not on the bus")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
+CASES = {
+    "tree": case_tree,
+    "late": case_late,
+    "launcher-later": case_launcher_later,
+    "forced-on": lambda vorelk: case_forced(vorelk, True),
+    "forced-off": lambda vorelk: case_forced(vorelk, False),
+}
+
+CASES[sys.argv[1]](sys.argv[2])
+print(f"{len(failures)} failed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,441 @@
+/* status_bus_test.cpp -- the backend's few D-Bus messages, over bytes: addresses, marshalling, parsing, the conversation */
+#include "forms/fltk/status_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb = forms::fltk::status_bus;
+
+namespace {
+
+std::string FromHex(const char* hex) {
+  std::string bytes;
+  for (; hex[0] && hex[1]; hex += 2) bytes += static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
+  return bytes;
+}
+
+std::string WithByte(std::string bytes, std::size_t at, std::uint8_t value) {
+  return bytes.replace(at, 1, 1, static_cast<char>(value));
+}
+
+std::string WithUint32(std::string bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.replace(at + i, 1, 1, static_cast<char>(value >> (8 * i)));
+  return bytes;
+}
+
+// Captured from a session bus: its answers to Hello, the GetAll("org.a11y.Status")
+// of an accessibility bus launched off and on (asked with serial 2) and with no
+// launcher at all, the launcher arriving, and IsEnabled set true over the bus.
+const std::string kHelloReply = FromHex(
+    "6c02010109000000010000003d00000006017300040000003a312e300000000005017500010000000801670001730000"
+    "07017300140000006f72672e667265656465736b746f702e4442757300000000040000003a312e3000");
+const std::string kNameAcquired = FromHex(
+    "6c04010109000000020000008d00000001016f00150000002f6f72672f667265656465736b746f702f44427573000000"
+    "02017300140000006f72672e667265656465736b746f702e4442757300000000030173000c0000004e616d6541637175"
+    "697265640000000006017300040000003a312e3000000000080167000173000007017300140000006f72672e66726565"
+    "6465736b746f702e4442757300000000040000003a312e3000");
+const std::string kStatusOff = FromHex(
+    "6c02010140000000070000003500000006017300040000003a312e31000000000801670005617b73767d000000000000"
+    "050175000200000007017300040000003a312e30000000003800000000000000090000004973456e61626c6564000162"
+    "00000000000000001300000053637265656e526561646572456e61626c6564000162000000000000");
+const std::string kStatusOn = FromHex(
+    "6c02010140000000070000003500000006017300040000003a312e31000000000801670005617b73767d000000000000"
+    "050175000200000007017300040000003a312e30000000003800000000000000090000004973456e61626c6564000162"
+    "00000000010000001300000053637265656e526561646572456e61626c6564000162000000000000");
+const std::string kNoOwner = FromHex(
+    "6c03010127000000030000007500000006017300040000003a312e300000000004017300290000006f72672e66726565"
+    "6465736b746f702e444275732e4572726f722e4e616d654861734e6f4f776e6572000000000000000501750002000000"
+    "080167000173000007017300140000006f72672e667265656465736b746f702e4442757300000000220000004e616d65"
+    "20226f72672e613131792e4275732220646f6573206e6f7420657869737400");
+const std::string kOwnerArrives = FromHex(
+    "6c04010125000000020000008900000001016f00150000002f6f72672f667265656465736b746f702f44427573000000"
+    "02017300140000006f72672e667265656465736b746f702e444275730000000003017300100000004e616d654f776e65"
+    "724368616e676564000000000000000007017300140000006f72672e667265656465736b746f702e4442757300000000"
+    "080167000373737300000000000000000c0000006f72672e613131792e42757300000000000000000000000004000000"
+    "3a312e3100");
+const std::string kTurnedOn = FromHex(
+    "6c04010134000000090000007d00000001016f000d0000002f6f72672f613131792f627573000000020173001f000000"
+    "6f72672e667265656465736b746f702e444275732e50726f7065727469657300080167000873617b73767d6173000000"
+    "030173001100000050726f706572746965734368616e6765640000000000000007017300040000003a312e3100000000"
+    "0f0000006f72672e613131792e5374617475730018000000090000004973456e61626c65640001620000000001000000"
+    "00000000");
+// Made with GDBus's own marshalling: what the launcher could also send.
+const std::string kScreenReaderOn = FromHex(
+    "6c040101920000000c0000007a00000007017300040000003a312e310000000001016f000d0000002f6f72672f613131"
+    "792f627573000000020173001f0000006f72672e667265656465736b746f702e444275732e50726f7065727469657300"
+    "080167000873617b73767d6173000000030173001100000050726f706572746965734368616e67656400000000000000"
+    "0f0000006f72672e613131792e5374617475730068000000050000004f74686572000561287376290000000018000000"
+    "010000007800017400000000000000000700000000000000050000004c6576656c00016400000000000000000000f83f"
+    "1300000053637265656e526561646572456e61626c65640001620000010000000e000000090000004973456e61626c65"
+    "6400");
+const std::string kOtherInterface = FromHex(
+    "6c0401013c0000000d0000007a00000007017300040000003a312e310000000001016f000d0000002f6f72672f613131"
+    "792f627573000000020173001f0000006f72672e667265656465736b746f702e444275732e50726f7065727469657300"
+    "080167000873617b73767d6173000000030173001100000050726f706572746965734368616e67656400000000000000"
+    "100000006f72672e6f746865722e537461747573000000001800000000000000090000004973456e61626c6564000162"
+    "000000000100000000000000");
+const std::string kNotBooleans = FromHex(
+    "6c020101480000000e0000002800000007017300040000003a312e31000000000801670005617b73767d000000000000"
+    "05017500040000004000000000000000090000004973456e61626c656400017300000000040000007472756500000000"
+    "1300000053637265656e526561646572456e61626c6564000175000001000000");
+const std::string kBigEndian = FromHex(
+    "42040101000000340000000f0000007a07017300000000043a312e310000000001016f000000000d2f6f72672f613131"
+    "792f627573000000020173000000001f6f72672e667265656465736b746f702e444275732e50726f7065727469657300"
+    "080167000873617b73767d6173000000030173000000001150726f706572746965734368616e67656400000000000000"
+    "0000000f6f72672e613131792e5374617475730000000018000000094973456e61626c65640001620000000000000001"
+    "00000000");
+const std::string kOwnerLeaves = FromHex(
+    "6c04010125000000100000008900000007017300140000006f72672e667265656465736b746f702e4442757300000000"
+    "01016f00150000002f6f72672f667265656465736b746f702f4442757300000002017300140000006f72672e66726565"
+    "6465736b746f702e44427573000000000801670003737373000000000000000003017300100000004e616d654f776e65"
+    "724368616e67656400000000000000000c0000006f72672e613131792e42757300000000040000003a312e3100000000"
+    "0000000000");
+const std::string kOwnerSpoofed = FromHex(
+    "6c04010125000000110000007900000007017300040000003a312e390000000001016f00150000002f6f72672f667265"
+    "656465736b746f702f4442757300000002017300140000006f72672e667265656465736b746f702e4442757300000000"
+    "0801670003737373000000000000000003017300100000004e616d654f776e65724368616e6765640000000000000000"
+    "0c0000006f72672e613131792e427573000000000000000000000000040000003a312e3900");
+
+// Where the captured replies keep their REPLY_SERIAL, to answer a call of ours.
+constexpr std::size_t kStatusReplySerialAt = 52;
+constexpr std::size_t kNoOwnerReplySerialAt = 92;
+
+}  // namespace
+
+// --- Addresses ---------------------------------------------------------------------
+
+TEST(StatusBusAddress, UnixSocketsInOrderOthersLeftOut) {
+  struct Case {
+    const char* address;
+    std::vector<sb::SocketAddress> sockets;
+  };
+  const Case cases[] = {
+      {"unix:path=/run/user/1000/bus", {{"/run/user/1000/bus", false}}},
+      {"unix:abstract=/tmp/dbus-Xy1,guid=0f87ea74f7cc3732", {{"/tmp/dbus-Xy1", true}}},
+      {"unix:guid=0f87,path=/tmp/a%20b%2cc", {{"/tmp/a b,c", false}}},
+      {"tcp:host=localhost,port=4000;unix:path=/s;unix:abstract=a", {{"/s", false}, {"a", true}}},
+      {"unix:tmpdir=/tmp", {}},            // only a server listens there
+      {"unix:path=/a,abstract=/b", {}},    // which one?
+      {"unix:path=/a%2", {}},
+      {"unix:path=/a%zz", {}},
+      {"unix:path=", {}},
+      {"unix:path", {}},
+      {"", {}},
+      {";;", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    const std::vector<sb::SocketAddress> got = sb::ParseAddress(c.address);
+    ASSERT_EQ(got.size(), c.sockets.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].path, c.sockets[i].path);
+      EXPECT_EQ(got[i].abstract, c.sockets[i].abstract);
+    }
+  }
+}
+
+// --- Marshalling ---------------------------------------------------------------------
+
+// The bytes a session bus answered (the captures above answer these two).
+TEST(StatusBusMarshal, HelloAndGetAllAsTheBusTookThem) {
+  EXPECT_EQ(sb::MarshalCall(1, 0, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello"),
+            FromHex("6c01000100000000010000006d00000001016f00150000002f6f72672f667265656465736b746f702f44427573"
+                    "00000002017300140000006f72672e667265656465736b746f702e4442757300000000030173000500000048"
+                    "656c6c6f00000006017300140000006f72672e667265656465736b746f702e4442757300000000"));
+  EXPECT_EQ(sb::MarshalCall(4, sb::kNoAutoStart, "org.a11y.Bus", "/org/a11y/bus",
+                            "org.freedesktop.DBus.Properties", "GetAll", "org.a11y.Status"),
+            FromHex("6c01020114000000040000006f00000001016f000d0000002f6f72672f613131792f627573000000020173001f"
+                    "0000006f72672e667265656465736b746f702e444275732e50726f70657274696573000301730006000000476574"
+                    "416c6c0000060173000c0000006f72672e613131792e4275730000000008016700017300000f0000006f72672e61"
+                    "3131792e53746174757300"));
+}
+
+TEST(StatusBusMarshal, ReadsBackWhatItWrites) {
+  // Field lengths that land on every padding: 1 to 8 bytes.
+  for (const std::string member : {"A", "Ab", "Abc", "Abcd", "Abcde", "Abcdef", "Abcdefg", "Abcdefgh"}) {
+    SCOPED_TRACE(member);
+    const std::string bytes = sb::MarshalCall(7, sb::kNoReplyExpected, "d.e", "/p", "i.f", member, member);
+    const std::optional<sb::Message> m = sb::ParseMessage(bytes);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->type, sb::kMethodCall);
+    EXPECT_EQ(m->flags, sb::kNoReplyExpected);
+    EXPECT_EQ(m->serial, 7u);
+    EXPECT_EQ(m->destination, "d.e");
+    EXPECT_EQ(m->path, "/p");
+    EXPECT_EQ(m->interface, "i.f");
+    EXPECT_EQ(m->member, member);
+    EXPECT_EQ(sb::StringArguments(*m), std::vector<std::string>{member});
+  }
+}
+
+// --- Parsing ---------------------------------------------------------------------------
+
+struct ParseCase {
+  const char* name;
+  const std::string* bytes;
+  std::uint8_t type;
+  std::uint32_t serial, reply_serial;
+  const char* member;
+  const char* signature;
+  std::optional<bool> status;
+  std::optional<std::vector<std::string>> strings;
+};
+
+const ParseCase kParseCases[] = {
+    {"Hello's reply", &kHelloReply, sb::kMethodReturn, 1, 1, "", "s", std::nullopt, {{":1.0"}}},
+    {"NameAcquired", &kNameAcquired, sb::kSignal, 2, 0, "NameAcquired", "s", std::nullopt, {{":1.0"}}},
+    {"status off", &kStatusOff, sb::kMethodReturn, 7, 2, "", "a{sv}", false, std::nullopt},
+    {"status on", &kStatusOn, sb::kMethodReturn, 7, 2, "", "a{sv}", true, std::nullopt},
+    {"no launcher", &kNoOwner, sb::kError, 3, 2, "", "s", std::nullopt, {{"Name \"org.a11y.Bus\" does not exist"}}},
+    {"launcher arrives", &kOwnerArrives, sb::kSignal, 2, 0, "NameOwnerChanged", "sss", std::nullopt,
+     {{"org.a11y.Bus", "", ":1.1"}}},
+    {"turned on", &kTurnedOn, sb::kSignal, 9, 0, "PropertiesChanged", "sa{sv}as", true, std::nullopt},
+    {"screen reader, among other types", &kScreenReaderOn, sb::kSignal, 12, 0, "PropertiesChanged", "sa{sv}as",
+     true, std::nullopt},
+    {"another interface's change", &kOtherInterface, sb::kSignal, 13, 0, "PropertiesChanged", "sa{sv}as",
+     std::nullopt, std::nullopt},
+    {"the names, not booleans", &kNotBooleans, sb::kMethodReturn, 14, 4, "", "a{sv}", false, std::nullopt},
+    {"launcher leaves", &kOwnerLeaves, sb::kSignal, 16, 0, "NameOwnerChanged", "sss", std::nullopt,
+     {{"org.a11y.Bus", ":1.1", ""}}},
+};
+
+TEST(StatusBusParse, RealMessages) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sb::MessageLength(*c.bytes), c.bytes->size());
+    const std::optional<sb::Message> m = sb::ParseMessage(*c.bytes);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->type, c.type);
+    EXPECT_EQ(m->serial, c.serial);
+    EXPECT_EQ(m->reply_serial, c.reply_serial);
+    EXPECT_EQ(m->member, c.member);
+    EXPECT_EQ(m->signature, c.signature);
+    EXPECT_EQ(sb::StatusSaysEnabled(*m), c.status);
+    EXPECT_EQ(sb::StringArguments(*m), c.strings);
+  }
+  EXPECT_EQ(sb::ParseMessage(kNoOwner)->error_name, "org.freedesktop.DBus.Error.NameHasNoOwner");
+  EXPECT_EQ(sb::ParseMessage(kOwnerArrives)->sender, "org.freedesktop.DBus");
+  EXPECT_EQ(sb::ParseMessage(kTurnedOn)->path, "/org/a11y/bus");
+}
+
+// A message cut anywhere is never taken whole, and its length never claimed shorter.
+TEST(StatusBusParse, TruncatedRefused) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t n = 0; n < c.bytes->size(); ++n) {
+      const std::string cut = c.bytes->substr(0, n);
+      EXPECT_EQ(sb::MessageLength(cut), n < 16 ? 0u : c.bytes->size()) << n;
+      EXPECT_FALSE(sb::ParseMessage(cut)) << n;
+    }
+    EXPECT_FALSE(sb::ParseMessage(*c.bytes + std::string(8, '\0')));
+  }
+}
+
+TEST(StatusBusParse, CorruptedRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool framed;  // MessageLength still follows the stream
+  };
+  const Case cases[] = {
+      {"big-endian", kBigEndian, false},
+      {"protocol version 2", WithByte(kStatusOn, 3, 2), false},
+      {"serial 0", WithUint32(kStatusOn, 8, 0), false},
+      {"body longer than any", WithUint32(kStatusOn, 4, 0xffffffff), false},
+      {"fields longer than any", WithUint32(kStatusOn, 12, 0x7ffffff0), false},
+      {"over the size bound", WithUint32(kStatusOn, 4, sb::kMaxMessage), false},
+      {"unknown message type", WithByte(kStatusOn, 1, 9), true},
+      {"a field's string past the header", WithUint32(kStatusOn, 20, 0x7fffffff), true},
+      {"a field's string without its NUL", WithByte(kStatusOn, 28, 'x'), true},
+      {"padding not zero", WithByte(kStatusOn, 30, 1), true},
+      {"a field of the wrong type", WithByte(kStatusOn, 18, 'u'), true},
+      {"a return without REPLY_SERIAL", WithByte(kStatusOn, 48, 0x0a), true},
+      {"body without a signature", WithByte(kHelloReply, 32, 0x0a), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sb::MessageLength(c.bytes).has_value(), c.framed);
+    EXPECT_FALSE(sb::ParseMessage(c.bytes));
+  }
+}
+
+TEST(StatusBusParse, CorruptedStatusRefused) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  // kStatusOn: the array's length at 72; IsEnabled's variant signature at 94,
+  // its value at 100; the body's signature "a{sv}" from 37.
+  const Case cases[] = {
+      {"a boolean of 2", WithUint32(kStatusOn, 100, 2)},
+      {"the array past the body", WithUint32(kStatusOn, 72, 0x40)},
+      {"the array short of the body", WithUint32(kStatusOn, 72, 0x20)},
+      {"a variant's signature running into its NUL", WithByte(kStatusOn, 94, 2)},
+      {"a variant of no type", WithByte(kStatusOn, 94, 0)},
+      {"signature a{vs}", WithByte(WithByte(kStatusOn, 39, 'v'), 40, 's')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<sb::Message> m = sb::ParseMessage(c.bytes);
+    EXPECT_TRUE(!m || !sb::StatusSaysEnabled(*m));
+  }
+}
+
+// Any one byte changed: whatever the answer, reading stays inside the message
+// (the sanitizers' build checks that).
+TEST(StatusBusParse, EveryByteChangedStaysInside) {
+  for (const ParseCase& c : kParseCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t at = 0; at < c.bytes->size(); ++at) {
+      for (std::uint8_t value : {0x00, 0x01, 0x07, 0x28, 0x61, 0x7b, 0x80, 0xff}) {
+        const std::string bytes = WithByte(*c.bytes, at, value);
+        if (const std::optional<sb::Message> m = sb::ParseMessage(bytes)) {
+          sb::StatusSaysEnabled(*m);
+          sb::StringArguments(*m);
+        }
+      }
+    }
+  }
+}
+
+// --- The conversation -------------------------------------------------------------------
+
+// The calls a conversation sent, in order.
+std::vector<sb::Message> Calls(std::string_view bytes) {
+  std::vector<sb::Message> calls;
+  while (!bytes.empty()) {
+    const std::optional<std::size_t> length = sb::MessageLength(bytes);
+    if (!length || *length == 0 || *length > bytes.size()) break;
+    if (auto m = sb::ParseMessage(bytes.substr(0, *length))) calls.push_back(*m);
+    bytes.remove_prefix(*length);
+  }
+  return calls;
+}
+
+using State = sb::StatusConversation::State;
+
+TEST(StatusBusConversation, AuthenticatesWithTheUidInHex) {
+  sb::StatusConversation conversation;
+  EXPECT_EQ(conversation.Start(1000), std::string("\0AUTH EXTERNAL 31303030\r\n", 25));
+  EXPECT_EQ(sb::StatusConversation().Start(0), std::string("\0AUTH EXTERNAL 30\r\n", 19));
+}
+
+TEST(StatusBusConversation, ListensBeforeAskingAndNeverStartsTheLauncher) {
+  sb::StatusConversation conversation;
+  conversation.Start(1000);
+  std::string sent;
+  ASSERT_EQ(conversation.Receive("OK 0f87ea74f7cc37324fe7b56b6b21362a\r\n", sent), State::kWaiting);
+  ASSERT_EQ(sent.substr(0, 7), "BEGIN\r\n");
+  const std::vector<sb::Message> calls = Calls(std::string_view(sent).substr(7));
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].member, "Hello");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(calls[i].member, "AddMatch");
+    EXPECT_EQ(calls[i].destination, "org.freedesktop.DBus");
+  }
+  EXPECT_NE(sb::StringArguments(calls[1])->at(0).find("member='PropertiesChanged',path='/org/a11y/bus'"),
+            std::string::npos);
+  EXPECT_NE(sb::StringArguments(calls[2])->at(0).find("member='NameOwnerChanged',arg0='org.a11y.Bus'"),
+            std::string::npos);
+  const sb::Message& ask = calls[3];
+  EXPECT_EQ(ask.serial, 4u);
+  EXPECT_EQ(ask.member, "GetAll");
+  EXPECT_EQ(ask.destination, "org.a11y.Bus");
+  EXPECT_EQ(ask.flags & sb::kNoAutoStart, sb::kNoAutoStart);
+  EXPECT_EQ(sb::StringArguments(ask), std::vector<std::string>{"org.a11y.Status"});
+}
+
+// A started conversation, its GetAll asked with serial 4.
+sb::StatusConversation Started() {
+  sb::StatusConversation conversation;
+  conversation.Start(1000);
+  std::string sent;
+  conversation.Receive("OK 0f87\r\n", sent);
+  return conversation;
+}
+
+TEST(StatusBusConversation, Outcomes) {
+  const std::string off = WithUint32(kStatusOff, kStatusReplySerialAt, 4);
+  const std::string on = WithUint32(kStatusOn, kStatusReplySerialAt, 4);
+  const std::string no_owner = WithUint32(kNoOwner, kNoOwnerReplySerialAt, 4);
+  const std::string broken = WithByte(kHelloReply, 28, 'x');  // framed, unreadable
+  struct Case {
+    const char* name;
+    std::vector<std::string> received;
+    State state;
+  };
+  const Case cases[] = {
+      {"on at once", {kHelloReply + kNameAcquired + on}, State::kEnabled},
+      {"off", {kHelloReply, kNameAcquired, off}, State::kWaiting},
+      {"off, then turned on", {kHelloReply + kNameAcquired + off, kTurnedOn}, State::kEnabled},
+      {"off, then the screen reader", {off, kScreenReaderOn}, State::kEnabled},
+      {"another interface's change", {off, kOtherInterface}, State::kWaiting},
+      {"an answer to another call", {kStatusOn}, State::kWaiting},
+      {"the names, not booleans", {kNotBooleans}, State::kWaiting},
+      {"no launcher", {kHelloReply, no_owner}, State::kWaiting},
+      {"a broken message passed over", {broken + kTurnedOn}, State::kEnabled},
+      {"a message that cannot be followed", {kBigEndian + kTurnedOn}, State::kEnded},
+      {"a message over the bound", {WithUint32(kTurnedOn, 4, sb::kMaxMessage)}, State::kEnded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Whole, and a byte at a time: reads cut messages anywhere.
+    for (bool bytewise : {false, true}) {
+      sb::StatusConversation conversation = Started();
+      State state = State::kWaiting;
+      std::string sent;
+      for (const std::string& bytes : c.received) {
+        if (!bytewise) state = conversation.Receive(bytes, sent);
+        for (std::size_t i = 0; bytewise && i < bytes.size(); ++i) {
+          state = conversation.Receive(bytes.substr(i, 1), sent);
+        }
+      }
+      EXPECT_EQ(state, c.state) << (bytewise ? "a byte at a time" : "whole");
+      EXPECT_EQ(sent, "");
+    }
+  }
+}
+
+TEST(StatusBusConversation, AsksAgainWhenTheLauncherArrives) {
+  sb::StatusConversation conversation = Started();
+  std::string sent;
+  ASSERT_EQ(conversation.Receive(WithUint32(kNoOwner, kNoOwnerReplySerialAt, 4), sent), State::kWaiting);
+  for (const std::string* ignored : {&kOwnerLeaves, &kOwnerSpoofed}) {
+    ASSERT_EQ(conversation.Receive(*ignored, sent), State::kWaiting);
+    EXPECT_EQ(sent, "");
+  }
+  ASSERT_EQ(conversation.Receive(kOwnerArrives, sent), State::kWaiting);
+  const std::vector<sb::Message> calls = Calls(sent);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].member, "GetAll");
+  EXPECT_EQ(calls[0].flags & sb::kNoAutoStart, sb::kNoAutoStart);
+  EXPECT_EQ(calls[0].serial, 5u);
+  sent.clear();
+  EXPECT_EQ(conversation.Receive(WithUint32(kStatusOn, kStatusReplySerialAt, 5), sent), State::kEnabled);
+  EXPECT_EQ(conversation.Receive(kTurnedOn, sent), State::kEnabled);  // nothing more is read
+}
+
+TEST(StatusBusConversation, RefusedOrNotABus) {
+  const char* const answers[] = {
+      "REJECTED EXTERNAL\r\n",
+      "ERROR\r\n",
+      "HTTP/1.1 400 Bad Request\r\n",
+  };
+  for (const char* answer : answers) {
+    SCOPED_TRACE(answer);
+    sb::StatusConversation conversation;
+    conversation.Start(1000);
+    std::string sent;
+    EXPECT_EQ(conversation.Receive(answer, sent), State::kEnded);
+    EXPECT_EQ(sent, "");
+  }
+  sb::StatusConversation endless;
+  endless.Start(1000);
+  std::string sent;
+  EXPECT_EQ(endless.Receive(std::string(400, 'O'), sent), State::kWaiting);
+  EXPECT_EQ(endless.Receive(std::string(400, 'K'), sent), State::kEnded);  // a line without end
+}
