@@ -44,7 +44,10 @@ wineserver -p </dev/null >/dev/null 2>&1
 
 # --- Tests ---------------------------------------------------------------------------
 echo "== tests under Wine ($arch)"
-ctest --test-dir "$run_dir" --output-on-failure -j2 --timeout 300
+# One at a time: under parallel runs a test program that had passed was seen,
+# rarely, to crash as it exited (3 times in some 2,500 runs under load, never in
+# 40 runs alone); the window checks take turns anyway.
+ctest --test-dir "$run_dir" --output-on-failure -j1 --timeout 300
 
 echo "== the program, driven from outside ($arch)"
 tests/wine/blackbox.sh "$wine" "$run_dir/app/vorelk.exe" tests/blackbox/cases.tsv
