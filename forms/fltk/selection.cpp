@@ -64,12 +64,17 @@ void DropWindow() {
   reader.window = 0;
 }
 
-void Finish(std::optional<std::string> text) {
+// Ends the request in hand, if any, and hands back its `done`.
+std::function<void(std::optional<std::string>)> Stop() {
   Fl::remove_timeout(OnSilence);
   reader.stage = Stage::kIdle;
   DropWindow();
-  auto done = std::exchange(reader.done, nullptr);
   reader.received.clear();
+  return std::exchange(reader.done, nullptr);
+}
+
+void Finish(std::optional<std::string> text) {
+  auto done = Stop();
   ++reader.answered;
   if (done) {
     if (text && reader.target != reader.utf8) text = Utf8FromLatin1(*text);
@@ -77,14 +82,14 @@ void Finish(std::optional<std::string> text) {
   }
 }
 
-// The deadline is kept here, not only in the timeout: FLTK may fire a timeout
-// early when an earlier one fired late.
+// Each sign of life moves the deadline; the one timeout of a request checks it
+// when it fires and waits again for what is left. The deadline is kept here, not
+// in the timeout, as FLTK may also fire a timeout early when an earlier one fired
+// late.
 void Progress() {
   reader.deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(kSelectionSilenceSeconds));
-  Fl::remove_timeout(OnSilence);
-  Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
 }
 
 void OnSilence(void*) {
@@ -204,18 +209,12 @@ void RequestSelectionText(Selection selection,
                                       0, 0, 0);
   XSelectInput(reader.display, reader.window, PropertyChangeMask);
   reader.done = std::move(done);
-  reader.received.clear();
   reader.stage = Stage::kWhole;
   Convert(reader.utf8);
+  Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
 }
 
-void CancelSelectionRequest() {
-  Fl::remove_timeout(OnSilence);
-  reader.stage = Stage::kIdle;
-  if (reader.display) DropWindow();
-  reader.done = nullptr;
-  reader.received.clear();
-}
+void CancelSelectionRequest() { Stop(); }
 
 bool SelectionRequestPending() { return reader.stage != Stage::kIdle; }
 
