@@ -1,0 +1,668 @@
+/* oleacc_check.cpp -- the built vorelk.exe read and driven as a Windows screen reader does, through oleacc
+ *   usage: oleacc_check VORELK_EXE
+ *
+ * Starts the program as a process of its own and, through the accessible objects
+ * oleacc makes for its windows: reads every control's role, name, states and
+ * value; sets Edit1's text; checks an option and presses calcul by their default
+ * actions; then reads the refusal's box and presses its OK. Prints one line a
+ * check and exits non-zero when one failed. Every wait has a deadline and ends as
+ * soon as its condition holds.
+ *
+ * Wine's oleacc answers less than Windows' (the Gap list below). Under Wine, and
+ * only there, where it gives one of those generic answers, the native fact
+ * Windows' oleacc makes its answer from is checked instead, and a "note" line
+ * says so; anywhere else such an answer fails.
+ */
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <oleacc.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kDeadlineMs = 20000;  // for anything the program must do
+
+int failures = 0;
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+// A text in messages, its blanks, tabs and line breaks visible.
+std::string Quoted(std::wstring_view text) {
+  std::string out = "'";
+  for (const wchar_t c : text) {
+    if (c == L'\t') out += "\\t";
+    else if (c == L'\n') out += "\\n";
+    else if (c == L'\r') out += "\\r";
+    else out += Utf8(std::wstring_view(&c, 1));
+  }
+  return out + "'";
+}
+
+bool Check(bool condition, const std::string& what) {
+  std::printf("%s%s\n", condition ? "ok   " : "FAIL ", what.c_str());
+  std::fflush(stdout);
+  if (!condition) ++failures;
+  return condition;
+}
+
+// A text read against the one wanted; what was read is shown when they differ.
+bool CheckText(const std::wstring& got, const std::wstring& want, const std::string& what) {
+  return Check(got == want, got == want ? what : what + " (got " + Quoted(got) + ")");
+}
+
+// Polls `condition` until it holds or the deadline passes; returns its last answer.
+bool WaitFor(const std::function<bool()>& condition, DWORD deadline_ms = kDeadlineMs) {
+  const ULONGLONG end = GetTickCount64() + deadline_ms;
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() > end) return false;
+    Sleep(20);
+  }
+}
+
+// --- What Wine's oleacc does not answer ---------------------------------------------------
+
+// Wine exports this from its ntdll; Windows' has no such function.
+const bool kUnderWine =
+    GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+
+enum class Gap { WindowObject, Role, CheckedState, DefaultAction, Count };
+
+// What Wine's oleacc (8.0) answers where Windows' gives more, and what is read in its place.
+constexpr const char* kGapNotes[] = {
+    "Wine's oleacc answers E_NOTIMPL for everything an OBJID_WINDOW object is asked: the frame is "
+    "read from its OBJID_CLIENT object alone",
+    "Wine's oleacc gives ROLE_SYSTEM_CLIENT to BUTTON, STATIC and dialog windows: their class and "
+    "style, from which Windows' oleacc takes the role, are checked in its place",
+    "Wine's oleacc never reports STATE_SYSTEM_CHECKED: an option's check is read with BM_GETCHECK",
+    "Wine's oleacc offers no default action (S_FALSE) and answers E_NOTIMPL to accDoDefaultAction: "
+    "the button is sent the click its default action makes on Windows, a BM_CLICK, in its place",
+};
+static_assert(sizeof kGapNotes / sizeof *kGapNotes == static_cast<std::size_t>(Gap::Count));
+
+// Whether a generic answer is Wine's known gap; says so once a run.
+bool WineGap(Gap gap) {
+  if (!kUnderWine) return false;
+  static bool said[static_cast<int>(Gap::Count)] = {};
+  bool& once = said[static_cast<int>(gap)];
+  if (!once) std::printf("note %s\n", kGapNotes[static_cast<int>(gap)]);
+  once = true;
+  return true;
+}
+
+// --- Accessible objects -------------------------------------------------------------------
+
+// IAccessible's IID from the header: 64-bit MinGW's liboleacc.a lists
+// IID_IAccessible as a function, and a program linked with it reads the bytes
+// of an import thunk for the GUID, which oleacc refuses (E_NOINTERFACE).
+const IID kIAccessible = __uuidof(IAccessible);
+
+VARIANT Self() {
+  VARIANT id;
+  VariantInit(&id);
+  id.vt = VT_I4;
+  id.lVal = CHILDID_SELF;
+  return id;
+}
+
+struct TextAnswer {
+  HRESULT hr = E_FAIL;
+  std::wstring text;  // empty when none was given (S_FALSE or a null string)
+};
+
+struct NumberAnswer {
+  HRESULT hr = E_FAIL;
+  long value = 0;
+};
+
+// One window's accessible object, OBJID_CLIENT or OBJID_WINDOW.
+class Accessible {
+ public:
+  Accessible(HWND hwnd, LONG object)
+      : made_(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(object), kIAccessible,
+                                         reinterpret_cast<void**>(&object_))) {}
+  Accessible(Accessible&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), made_(other.made_) {}
+  Accessible& operator=(Accessible&&) = delete;
+  ~Accessible() {
+    if (object_) object_->Release();
+  }
+
+  HRESULT Made() const { return made_; }
+
+  TextAnswer Name() const { return Text(&IAccessible::get_accName); }
+  TextAnswer Value() const { return Text(&IAccessible::get_accValue); }
+  TextAnswer DefaultAction() const { return Text(&IAccessible::get_accDefaultAction); }
+  NumberAnswer Role() const { return Number(&IAccessible::get_accRole); }
+  NumberAnswer State() const { return Number(&IAccessible::get_accState); }
+  HRESULT DoDefaultAction() const { return object_ ? object_->accDoDefaultAction(Self()) : E_POINTER; }
+  HRESULT SetValue(const std::wstring& value) const {
+    if (!object_) return E_POINTER;
+    BSTR text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    const HRESULT hr = object_->put_accValue(Self(), text);
+    SysFreeString(text);
+    return hr;
+  }
+
+  // The windows of the children, in the order oleacc gives them.
+  std::vector<HWND> ChildWindows() const {
+    long count = 0;
+    if (!object_ || FAILED(object_->get_accChildCount(&count)) || count <= 0) return {};
+    std::vector<VARIANT> children(static_cast<std::size_t>(count));
+    long got = 0;
+    std::vector<HWND> windows;
+    if (FAILED(AccessibleChildren(object_, 0, count, children.data(), &got))) return {};
+    for (long i = 0; i < got; ++i) {
+      VARIANT& child = children[static_cast<std::size_t>(i)];
+      if (child.vt == VT_DISPATCH && child.pdispVal) {
+        IAccessible* accessible = nullptr;
+        HWND hwnd = nullptr;
+        if (SUCCEEDED(child.pdispVal->QueryInterface(kIAccessible, reinterpret_cast<void**>(&accessible)))) {
+          WindowFromAccessibleObject(accessible, &hwnd);
+          accessible->Release();
+        }
+        windows.push_back(hwnd);
+      }
+      VariantClear(&child);
+    }
+    return windows;
+  }
+
+ private:
+  TextAnswer Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) const {
+    TextAnswer answer;
+    if (!object_) return answer;
+    BSTR text = nullptr;
+    answer.hr = (object_->*get)(Self(), &text);
+    if (SUCCEEDED(answer.hr) && text) answer.text.assign(text, SysStringLen(text));
+    SysFreeString(text);
+    return answer;
+  }
+
+  NumberAnswer Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*)) const {
+    NumberAnswer answer;
+    if (!object_) return answer;
+    VARIANT value;
+    VariantInit(&value);
+    answer.hr = (object_->*get)(Self(), &value);
+    if (SUCCEEDED(answer.hr) && value.vt == VT_I4) answer.value = value.lVal;
+    else if (SUCCEEDED(answer.hr)) answer.hr = E_UNEXPECTED;  // a role given as a string
+    VariantClear(&value);
+    return answer;
+  }
+
+  IAccessible* object_ = nullptr;  // before made_, whose making fills it
+  HRESULT made_ = E_FAIL;
+};
+
+Accessible Client(HWND hwnd) { return Accessible(hwnd, OBJID_CLIENT); }
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
+  return text;
+}
+
+std::string RoleText(long role) {
+  wchar_t text[80] = L"";
+  GetRoleTextW(static_cast<DWORD>(role), text, 80);
+  return Utf8(text) + " (" + std::to_string(role) + ")";
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64] = L"";
+  GetClassNameW(hwnd, name, 64);
+  return name;
+}
+
+LONG_PTR StyleOf(HWND hwnd) { return GetWindowLongPtrW(hwnd, GWL_STYLE); }
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t text[512] = L"";
+  // With a timeout: a program stuck in a handler fails the check instead of hanging it.
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                           kDeadlineMs, &length)) {
+    return L"(no answer)";
+  }
+  return std::wstring(text, length);
+}
+
+// --- The program --------------------------------------------------------------------------
+
+class Program {
+ public:
+  explicit Program(const std::wstring& exe) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command_line = L"\"" + exe + L"\"";
+    if (CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info_)) {
+      CloseHandle(info_.hThread);
+      started_ = true;
+    } else {
+      error_ = GetLastError();
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program() {
+    if (!started_) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, kDeadlineMs);
+    }
+    CloseHandle(info_.hProcess);
+  }
+
+  bool Started() const { return started_; }
+  DWORD Error() const { return error_; }
+  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  // The status it ended with, or a message when it did not end in time.
+  std::string WaitExit() const {
+    if (WaitForSingleObject(info_.hProcess, kDeadlineMs) != WAIT_OBJECT_0) return "still running";
+    DWORD status = 0;
+    GetExitCodeProcess(info_.hProcess, &status);
+    return std::to_string(status);
+  }
+
+  // A visible top-level window of the program of the class given, or null.
+  HWND TopLevel(const wchar_t* window_class) const {
+    Search search{info_.dwProcessId, window_class, nullptr};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+ private:
+  struct Search {
+    DWORD process;
+    const wchar_t* window_class;
+    HWND found;
+  };
+  static BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != search->process || !IsWindowVisible(hwnd) || ClassOf(hwnd) != search->window_class) {
+      return TRUE;
+    }
+    search->found = hwnd;
+    return FALSE;
+  }
+
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+  DWORD error_ = 0;
+};
+
+// --- What each kind of control should say -------------------------------------------------
+
+enum class Kind { Frame, Panel, Label, Option, Field, PushButton };
+
+bool TextStatic(LONG_PTR style) {
+  switch (style & SS_TYPEMASK) {
+    case SS_LEFT: case SS_CENTER: case SS_RIGHT: case SS_SIMPLE: case SS_LEFTNOWORDWRAP:
+      return true;
+    default:
+      return false;
+  }
+}
+bool RadioButton(LONG_PTR style) {
+  const LONG_PTR type = style & BS_TYPEMASK;
+  return type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON;
+}
+bool PushButton(LONG_PTR style) {
+  const LONG_PTR type = style & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+bool AnyStyle(LONG_PTR) { return true; }
+
+struct Traits {
+  const char* what;
+  long role;                       // what Windows' oleacc answers for the client object
+  const wchar_t* window_class;     // the native control behind it
+  bool (*style_fits)(LONG_PTR);    // the styles Windows' oleacc gives that role to
+  bool focusable;
+  bool acts;                       // has a default action
+};
+
+const Traits& TraitsOf(Kind kind) {
+  // The form and the panels are windows of the program's own classes, which
+  // oleacc knows nothing of: plain clients.
+  static const Traits kTraits[] = {
+      {"frame", ROLE_SYSTEM_CLIENT, L"VorelkForm", AnyStyle, false, false},
+      {"panel", ROLE_SYSTEM_CLIENT, L"VorelkPanel", AnyStyle, false, false},
+      {"label", ROLE_SYSTEM_STATICTEXT, L"Static", TextStatic, false, false},
+      {"option", ROLE_SYSTEM_RADIOBUTTON, L"Button", RadioButton, true, true},
+      {"field", ROLE_SYSTEM_TEXT, L"Edit", AnyStyle, true, false},
+      {"push button", ROLE_SYSTEM_PUSHBUTTON, L"Button", PushButton, true, true},
+  };
+  return kTraits[static_cast<int>(kind)];
+}
+
+bool NativeFits(HWND hwnd, const Traits& traits) {
+  return lstrcmpiW(ClassOf(hwnd).c_str(), traits.window_class) == 0 && traits.style_fits(StyleOf(hwnd));
+}
+
+// The role oleacc gives `hwnd`'s client object is the one its kind has.
+void CheckRole(HWND hwnd, Kind kind, const std::string& who) {
+  const Traits& traits = TraitsOf(kind);
+  Check(NativeFits(hwnd, traits), who + " is a native " + Utf8(traits.window_class) + " of a fitting style");
+  const NumberAnswer role = Client(hwnd).Role();
+  if (role.hr == S_OK && role.value == traits.role) {
+    Check(true, who + " has the role " + RoleText(traits.role));
+  } else if (role.hr == S_OK && role.value == ROLE_SYSTEM_CLIENT && WineGap(Gap::Role)) {
+    // The native check above stands for it.
+  } else {
+    Check(false, who + " has the role " + RoleText(traits.role) + ", not " +
+                     (role.hr == S_OK ? RoleText(role.value) : "no role"));
+  }
+}
+
+bool HasState(HWND hwnd, long state) { return (Client(hwnd).State().value & state) != 0; }
+
+// Whether the option is checked: through oleacc, or under Wine with BM_GETCHECK.
+bool OptionChecked(HWND option) {
+  if (HasState(option, STATE_SYSTEM_CHECKED)) return true;
+  if (!kUnderWine) return false;
+  DWORD_PTR check = 0;
+  SendMessageTimeoutW(option, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kDeadlineMs, &check);
+  return check == BST_CHECKED && WineGap(Gap::CheckedState);
+}
+
+// Does a button's default action: through oleacc, or under Wine by the click
+// that action makes on Windows. Posted, as calcul's refusal opens a modal box
+// that a sent message would wait on.
+bool DoDefaultAction(HWND hwnd) {
+  const HRESULT hr = Client(hwnd).DoDefaultAction();
+  if (SUCCEEDED(hr)) return true;
+  if (hr == E_NOTIMPL && WineGap(Gap::DefaultAction)) return PostMessageW(hwnd, BM_CLICK, 0, 0) != FALSE;
+  return false;
+}
+
+void CheckDefaultAction(HWND hwnd, const std::string& who) {
+  const TextAnswer action = Client(hwnd).DefaultAction();
+  if (action.hr == S_OK && !action.text.empty()) {
+    Check(true, who + " has a default action, " + Quoted(action.text));
+  } else if (action.hr == S_FALSE && WineGap(Gap::DefaultAction)) {
+    // A BUTTON, as CheckRole found, is what Windows gives one to.
+  } else {
+    Check(false, who + " has a default action");
+  }
+}
+
+// --- The window, control by control ---------------------------------------------------------
+
+const std::wstring kOptions[] = {
+    L"CRC 16       g(x)= x16 + x15 + x2 + 1 : procedure BSC",
+    L"CRC 12       g(x)= x12 + x11 + x3 + x2 + x + 1 : procedure BSC",
+    L"ARPA          g(x)= x24 + x23 + .........",
+    L"Ethernet      g(x)= x32 + x26 + ..........",
+    L"CCITT V41 (default)  g(x)= x16 + x12 + x5 + 1 : procedure HDLC",
+    L"CAN             g(x)= x15+x14+x10+x8+x7+x4+x3+1",
+};
+const std::wstring kEdit1 = L"Entrez votre chaine binaire multiple de 4";
+const std::wstring kEdit2 = L"R\u00e9sultat";
+const std::wstring kTitle = L"VORELK";
+
+struct Node {
+  Kind kind;
+  std::wstring name;
+};
+
+// The whole window in the order oleacc gives it: each panel, then what it holds.
+const Node kTree[] = {
+    {Kind::Frame, kTitle},
+    {Kind::Panel, L""}, {Kind::Label, L"choix du polynome g\u00e9n\u00e9rateur"},
+    {Kind::Option, kOptions[0]}, {Kind::Option, kOptions[1]}, {Kind::Option, kOptions[2]},
+    {Kind::Option, kOptions[3]}, {Kind::Option, kOptions[4]}, {Kind::Option, kOptions[5]},
+    {Kind::Panel, L""}, {Kind::Label, kEdit1}, {Kind::Field, kEdit1},
+    {Kind::Panel, L""}, {Kind::Label, kEdit2}, {Kind::Field, kEdit2}, {Kind::PushButton, L"calcul"},
+    {Kind::Panel, L""}, {Kind::Label, L"g\u00e9n\u00e9rateur de CRC"},
+};
+constexpr std::size_t kTreeSize = sizeof kTree / sizeof *kTree;
+
+void Walk(HWND hwnd, std::vector<HWND>& order) {
+  order.push_back(hwnd);
+  for (HWND child : Client(hwnd).ChildWindows()) Walk(child, order);
+}
+
+std::string Describe(HWND hwnd) {
+  return Utf8(ClassOf(hwnd)) + " " + Quoted(Client(hwnd).Name().text);
+}
+
+// Each control's role, name and states as the program starts; the windows in
+// kTree's order, or none when they do not match it.
+std::vector<HWND> CheckTree(HWND form) {
+  std::vector<HWND> order;
+  Walk(form, order);
+  bool kinds = order.size() == kTreeSize;
+  bool names = kinds;
+  for (std::size_t i = 0; kinds && i < kTreeSize; ++i) {
+    kinds = NativeFits(order[i], TraitsOf(kTree[i].kind));
+    names = names && Client(order[i]).Name().text == kTree[i].name;
+  }
+  if (!Check(kinds && names, "every control in order, of its kind and name")) {
+    std::printf("  got:");
+    for (HWND hwnd : order) std::printf(" [%s]", Describe(hwnd).c_str());
+    std::printf("\n");
+  }
+  // The checks below find each control by its place: they need every one there.
+  if (!kinds) return {};
+
+  for (std::size_t i = 0; i < kTreeSize; ++i) {
+    const HWND hwnd = order[i];
+    const Traits& traits = TraitsOf(kTree[i].kind);
+    const std::string who = std::string(traits.what) + " " + Quoted(kTree[i].name.substr(0, 16));
+    const Accessible client = Client(hwnd);
+    CheckRole(hwnd, kTree[i].kind, who);
+
+    // A control without a name says none: S_FALSE, or an empty string.
+    const TextAnswer name = client.Name();
+    CheckText(SUCCEEDED(name.hr) ? name.text : L"(no answer)", kTree[i].name,
+              who + " is named " + Quoted(kTree[i].name));
+
+    const NumberAnswer state = client.State();
+    Check(state.hr == S_OK && !(state.value & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)),
+          who + " is visible and available");
+    if (traits.focusable) Check(state.value & STATE_SYSTEM_FOCUSABLE, who + " is focusable");
+    if (traits.acts) CheckDefaultAction(hwnd, who);
+  }
+
+  const Accessible frame(form, OBJID_WINDOW);
+  const NumberAnswer role = frame.Role();
+  if (role.hr == E_NOTIMPL && WineGap(Gap::WindowObject)) {
+    // The frame's OBJID_CLIENT object, named VORELK above, stands for it.
+  } else {
+    Check(role.hr == S_OK && role.value == ROLE_SYSTEM_WINDOW && frame.Name().text == kTitle,
+          "the frame's window object is a window named " + Quoted(kTitle));
+  }
+  return order;
+}
+
+// Windows names a field after the text just before it in the z-order: a
+// visible STATIC right before it among its siblings.
+void CheckLabelPrecedes(HWND field, const std::wstring& label) {
+  const HWND before = GetWindow(field, GW_HWNDPREV);
+  Check(before && lstrcmpiW(ClassOf(before).c_str(), L"Static") == 0 && IsWindowVisible(before) &&
+            WindowText(before) == label,
+        "the STATIC just before the field " + Quoted(label) + " in the z-order is its label");
+}
+
+// --- Driven from outside --------------------------------------------------------------------
+
+// Texts set into Edit1 from outside (put_accValue, which Windows' oleacc does
+// with WM_SETTEXT), and what the field holds after: the paste rule applies.
+struct SetCase {
+  std::wstring given;
+  std::wstring held;
+};
+const SetCase kSetCases[] = {
+    {L"1001", L"1001"},                              // taken as it is
+    {L"A\tB  \u00e9", L"A\tB  \u00e9"},              // blanks, tabs and Windows-1252 letters kept
+    {L"0110\n", L"0110"},                            // one trailing line break is left out
+    {L"0110\r\n", L"0110"},
+    {L"\u4e2d", L"0110"},                            // no Windows-1252 code: refused whole
+    {L"10\n01", L"0110"},                            // an inner line break: refused whole
+    {L"0110\n\n", L"0110"},                          // two line breaks: refused whole
+    {L"\u20ac", L"\u20ac"},                          // 0x80 in Windows-1252
+};
+
+bool SetText(HWND field, const std::wstring& text) {
+  return SUCCEEDED(Client(field).SetValue(text));
+}
+
+// calcul pressed with Edit1 at 10010001: with no option checked, and once
+// option 6 (CAN) is (tests/blackbox/cases.tsv, start-up and can). A full group
+// of four is followed by a blank.
+struct CalculCase {
+  int option;  // index in kOptions, -1 for none chosen
+  std::wstring result;
+};
+const CalculCase kCalculCases[] = {
+    {-1, L"1001 0011 1001 1000 "},
+    {5, L"1001 0100 0011 101"},
+};
+
+int Run(const std::wstring& exe) {
+  std::printf("%s oleacc%s\n", kUnderWine ? "Wine's" : "Windows'", kUnderWine ? " (Wine's gaps noted)" : "");
+  Program program(exe);
+  if (!program.Started()) {
+    Check(false, "the program starts: " + Utf8(exe) + " (error " + std::to_string(program.Error()) + ")");
+    return 1;
+  }
+  HWND form = nullptr;
+  if (!Check(WaitFor([&] { return (form = program.TopLevel(L"VorelkForm")) != nullptr || !program.Running(); }) &&
+                 form,
+             "its window shows within the deadline")) {
+    return 1;
+  }
+
+  const HRESULT made = Client(form).Made();
+  if (!Check(SUCCEEDED(made), "oleacc gives the window an accessible object (" + Hex(made) + ")")) return 1;
+  const std::vector<HWND> tree = CheckTree(form);
+  if (tree.empty()) return 1;
+  auto nth = [&](Kind kind, std::size_t n) {
+    for (std::size_t i = 0; i < kTreeSize; ++i) {
+      if (kTree[i].kind == kind && n-- == 0) return tree[i];
+    }
+    return HWND{};
+  };
+  const HWND edit1 = nth(Kind::Field, 0);
+  const HWND edit2 = nth(Kind::Field, 1);
+  const HWND button = nth(Kind::PushButton, 0);
+  std::vector<HWND> options;
+  for (std::size_t n = 0; n < std::size(kOptions); ++n) options.push_back(nth(Kind::Option, n));
+
+  CheckLabelPrecedes(edit1, kEdit1);
+  CheckLabelPrecedes(edit2, kEdit2);
+  for (std::size_t n = 0; n < options.size(); ++n) {
+    Check(!OptionChecked(options[n]), "option " + std::to_string(n + 1) + " is not checked at start");
+  }
+  CheckText(Client(edit1).Value().text, L"10010001", "Edit1's value is its starting text");
+  CheckText(Client(edit2).Value().text, L"", "Edit2's value is empty");
+  for (HWND field : {edit1, edit2}) {
+    Check(!HasState(field, STATE_SYSTEM_READONLY | STATE_SYSTEM_PROTECTED),
+          "field " + Quoted(Client(field).Name().text) + " is editable");
+  }
+
+  for (const SetCase& c : kSetCases) {
+    SetText(edit1, c.given);
+    CheckText(Client(edit1).Value().text, c.held, "set " + Quoted(c.given) + ": Edit1 holds " + Quoted(c.held));
+  }
+  Check(SetText(edit1, L"10010001") && Client(edit1).Value().text == L"10010001", "Edit1 set back to 10010001");
+
+  for (const CalculCase& c : kCalculCases) {
+    const std::string with = c.option < 0 ? "no option" : "option " + std::to_string(c.option + 1);
+    if (c.option >= 0) {
+      const HWND option = options[static_cast<std::size_t>(c.option)];
+      Check(DoDefaultAction(option) && WaitFor([&] { return OptionChecked(option); }),
+            with + " is checked by its default action");
+      for (std::size_t n = 0; n < options.size(); ++n) {
+        if (n != static_cast<std::size_t>(c.option)) {
+          Check(!OptionChecked(options[n]), "option " + std::to_string(n + 1) + " is not checked then");
+        }
+      }
+    }
+    Check(DoDefaultAction(button), "calcul's default action is done");
+    std::wstring result;
+    WaitFor([&] { return (result = Client(edit2).Value().text) == c.result; });
+    CheckText(result, c.result, "calcul with " + with + ": Edit2 reads " + Quoted(c.result));
+  }
+
+  // A length that is no multiple of 4: the box is read and dismissed through oleacc.
+  Check(SetText(edit1, L"100") && Client(edit1).Value().text == L"100", "Edit1 set to 100");
+  DoDefaultAction(button);
+  HWND box = nullptr;
+  if (Check(WaitFor([&] { return (box = program.TopLevel(L"#32770")) != nullptr; }),
+            "calcul with 100 opens a box")) {
+    Check(GetWindow(box, GW_OWNER) == form && HasState(form, STATE_SYSTEM_UNAVAILABLE),
+          "the box is modal to the window, which is unavailable meanwhile");
+    const Accessible window(box, OBJID_WINDOW);
+    const NumberAnswer window_role = window.Role();
+    const NumberAnswer client_role = Client(box).Role();
+    if (client_role.value == ROLE_SYSTEM_DIALOG || window_role.value == ROLE_SYSTEM_DIALOG) {
+      Check(true, "the box is a dialog");
+    } else if (client_role.value == ROLE_SYSTEM_CLIENT && WineGap(Gap::Role)) {
+      Check(ClassOf(box) == L"#32770", "the box is of the dialog class #32770");
+    } else {
+      Check(false, "the box is a dialog, not " + RoleText(client_role.value));
+    }
+
+    HWND text = nullptr, ok = nullptr;
+    for (HWND child : Client(box).ChildWindows()) {
+      const std::wstring name = Client(child).Name().text;
+      if (name == L"mauvaise saisie pas un multiple de 4") text = child;
+      if (GetDlgCtrlID(child) == IDOK) ok = child;
+    }
+    if (Check(text != nullptr, "its text is read: mauvaise saisie pas un multiple de 4")) {
+      CheckRole(text, Kind::Label, "the box's text");
+    }
+    if (Check(ok != nullptr, "it holds an OK button")) {
+      CheckRole(ok, Kind::PushButton, "OK");
+      Check(Client(ok).Name().text == L"OK", "OK is named OK");
+      CheckDefaultAction(ok, "OK");
+      Check(DoDefaultAction(ok), "OK's default action is done");
+    }
+  }
+  const std::string status = program.WaitExit();
+  Check(status == "0", "the program ends with status 0 once OK is pressed (" + status + ")");
+
+  std::printf("%d failed\n", failures);
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: oleacc_check VORELK_EXE\n");
+    return 2;
+  }
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    std::fprintf(stderr, "oleacc_check: COM does not start\n");
+    return 1;
+  }
+  const int status = Run(argv[1]);
+  CoUninitialize();
+  return status;
+}
