@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/fltk/backend.h"
 #include "forms/fltk/status_bus.h"
 #include "forms/text.h"
 
@@ -34,7 +35,7 @@ std::optional<std::string> FieldText(std::string_view utf8) {
   return Utf8FromAnsi(*ansi);
 }
 
-const accessibility::Host kHost{FieldText};
+const accessibility::Host kHost{FieldText, PasteClipboardInto};
 
 bool module_loaded = false;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class Fl_Widget;
+
 namespace forms::fltk {
 
 // Called once, before the main window is shown. Loads the accessibility module
@@ -27,6 +29,10 @@ struct Host {
   // The text a field takes in when `utf8` is set into it from outside, in
   // UTF-8, or nullopt when the field's rule refuses it whole.
   std::optional<std::string> (*field_text)(std::string_view utf8);
+  // Pastes the clipboard into a field at its cursor, as Ctrl+V there does:
+  // under the same rule, and when the text arrives. False for a widget that is
+  // not one of the toolkit's fields.
+  bool (*paste_clipboard)(Fl_Widget& field);
 };
 
 // The module's entry point, `extern "C"`, looked up by this name. Returns false

@@ -557,6 +557,18 @@ void CutText(AtkEditableText* editable, gint start, gint end) {
   DeleteText(editable, start, end);
 }
 
+// The clipboard's text arrives later; it goes in at `position` under the same
+// rule as Ctrl+V, which is what pastes it.
+void PasteText(AtkEditableText* editable, gint position) {
+  Fl_Input_* in = InputOf(editable);
+  if (!in || in->readonly() || !in->active_r() || !host.paste_clipboard) return;
+  const char* value = in->value();
+  const int size = in->size();
+  const int at = ByteOffset(value, size, std::clamp(position, 0, CharCount(value, size)));
+  in->position(at);
+  host.paste_clipboard(*in);
+}
+
 void EditableTextInit(gpointer iface, gpointer) {
   auto* e = static_cast<AtkEditableTextIface*>(iface);
   e->set_text_contents = SetTextContents;
@@ -564,6 +576,7 @@ void EditableTextInit(gpointer iface, gpointer) {
   e->delete_text = DeleteText;
   e->copy_text = CopyText;
   e->cut_text = CutText;
+  e->paste_text = PasteText;
 }
 
 void WindowInit(gpointer, gpointer) {}

@@ -27,6 +27,10 @@ double Scale();
 void SetScreenDpi(double dpi);
 int Scaled(int layout_pixels);
 
+// Pastes the clipboard into `field` at its cursor, as Ctrl+V there does. False
+// when `field` is not one of the toolkit's fields.
+bool PasteClipboardInto(Fl_Widget& field);
+
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.
 void RunHandler(const std::function<void()>& handler);

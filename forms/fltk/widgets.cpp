@@ -270,6 +270,14 @@ class Field : public Fl_Input {
     return handled;
   }
 
+  void Paste(fltk::Selection selection) {
+    waiting_for_selection_ = this;
+    fltk::RequestSelectionText(selection, [this](std::optional<std::string> utf8) {
+      waiting_for_selection_ = nullptr;
+      Insert(utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt);
+    });
+  }
+
  private:
   int Handle(int event) {
     switch (event) {
@@ -315,14 +323,6 @@ class Field : public Fl_Input {
       return 1;
     }
     return Fl_Input::handle(FL_KEYBOARD);
-  }
-
-  void Paste(fltk::Selection selection) {
-    waiting_for_selection_ = this;
-    fltk::RequestSelectionText(selection, [this](std::optional<std::string> utf8) {
-      waiting_for_selection_ = nullptr;
-      Insert(utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt);
-    });
   }
 
   // Puts a pasted text (Windows-1252, already under the rule) in place of the
@@ -433,6 +433,13 @@ namespace fltk {
 
 Fl_Widget& WidgetOf(const TControl& control) {
   return static_cast<native::FltkWidget&>(control.Native()).widget();
+}
+
+bool PasteClipboardInto(Fl_Widget& field) {
+  auto* ours = dynamic_cast<native::Field*>(&field);
+  if (!ours) return false;
+  ours->Paste(Selection::kClipboard);
+  return true;
 }
 
 }  // namespace fltk

@@ -204,6 +204,40 @@ SET_TEXT_CASES = [
 ]
 
 
+def serve_clipboard(text):
+    """Another program owns the clipboard with `text` and serves it once, to the program."""
+    server = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard", "-loops", "2"],
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server.stdin.write(text.encode())
+    server.stdin.close()
+
+    def serving():  # one of its two answers, to us, once it owns the clipboard
+        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, timeout=DEADLINE)
+        return out.stdout == text.encode()
+    check(wait_for(serving), f"another program serves {text!r} on the clipboard")
+    return server
+
+
+def case_paste(edit1):
+    """The clipboard pasted through EditableText, as Ctrl+V pastes it."""
+    Atspi.EditableText.set_text_contents(edit1, "1001")
+    Atspi.EditableText.copy_text(edit1, 0, 4)
+    Atspi.EditableText.paste_text(edit1, 2)
+    check(wait_for(lambda: text_of(edit1) == "10100101"), "the field's own copy pasted in at a position")
+    server = serve_clipboard("10\n01")
+    Atspi.EditableText.paste_text(edit1, 0)
+    try:
+        server.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        server.kill()
+    check(server.returncode == 0, "the program read the two-line clipboard")
+    Atspi.EditableText.copy_text(edit1, 0, 2)
+    Atspi.EditableText.paste_text(edit1, 8)
+    check(wait_for(lambda: text_of(edit1) == "1010010110"),
+          f"a two-line paste was refused whole, the next one taken ({text_of(edit1)!r})")
+    Atspi.EditableText.set_text_contents(edit1, "10010001")
+
+
 def case_tree(vorelk):
     launcher = start_launcher(True)
     events = Events("object:state-changed:checked", "object:state-changed:focused",
@@ -261,6 +295,7 @@ def case_tree(vorelk):
     check(text_of(edit1) == "1001", "an insert with no Windows-1252 code changes nothing")
     Atspi.EditableText.insert_text(edit1, 4, "0001", -1)
     check(text_of(edit1) == "10010001", "an insert at the end")
+    case_paste(edit1)
 
     # Option 6 and calcul through their actions: CAN's remainder of 10010001.
     options[5].do_action(0)
