@@ -210,6 +210,10 @@ void RequestSelectionText(Selection selection,
   XSelectInput(reader.display, reader.window, PropertyChangeMask);
   reader.done = std::move(done);
   reader.stage = Stage::kWhole;
+  // The program may have just taken the selection itself (a copy in the same
+  // turn of the loop); the server must see that before it sees this request,
+  // or it finds no owner, or the one before.
+  XFlush(fl_display);
   Convert(reader.utf8);
   Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
 }
