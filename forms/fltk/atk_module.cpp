@@ -119,6 +119,8 @@ void WatchDescriptors(const std::vector<GPollFD>& fds) {
   watched_fds = std::move(wanted);
 }
 
+void Track();
+
 void Pump() {
   static bool pumping = false;
   static std::vector<GPollFD> fds(16);
@@ -142,6 +144,10 @@ void Pump() {
     g_poll(fds.data(), static_cast<guint>(n), 0);
     if (!g_main_context_check(context, priority, fds.data(), n)) break;
     g_main_context_dispatch(context);
+    // What the calls just answered changed (a text set, the focus moved) is
+    // told now, and written out by the next round: FLTK's loop may sleep until
+    // a far timer before its next turn would compare again.
+    Track();
   }
   g_main_context_release(context);
   pumping = false;

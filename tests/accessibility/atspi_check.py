@@ -22,6 +22,7 @@ import time
 import warnings
 
 DEADLINE = 20.0  # seconds for anything the program or the buses must do
+TOLD_AT_ONCE = 5.0  # seconds for an event about a change just made, well below the program's idle timers
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TITLE = "VORELK"
 
@@ -164,10 +165,10 @@ class Events:
         data = event.any_data if isinstance(event.any_data, (str, int, bool)) else None
         self.seen.append((event.type, source.get_role_name(), source.get_name(), event.detail1, data))
 
-    def arrived(self, kind, role, name, detail1=None, data=None):
+    def arrived(self, kind, role, name, detail1=None, data=None, timeout=DEADLINE):
         return wait_for(lambda: any(
             e[0] == kind and e[1] == role and e[2] == name and (detail1 is None or e[3] == detail1) and
-            (data is None or e[4] == data) for e in self.seen))
+            (data is None or e[4] == data) for e in self.seen), timeout)
 
 
 OPTIONS = [
@@ -290,6 +291,12 @@ def case_tree(vorelk):
         Atspi.EditableText.set_text_contents(edit1, given)
         check(text_of(edit1) == held, f"set {given!r}: Edit1 holds {held!r}")
     check(events.arrived("object:text-changed:insert", "entry", EDIT1, data="€"), "a set text's insert event")
+    # A change a call makes is told as the call is answered, with nothing more
+    # asked of the program meanwhile: not held until its next timer, seconds on.
+    started = time.monotonic()
+    Atspi.EditableText.set_text_contents(edit1, "0101")
+    check(events.arrived("object:text-changed:insert", "entry", EDIT1, data="0101", timeout=TOLD_AT_ONCE),
+          f"a set text's insert event, with no other call ({time.monotonic() - started:.1f} s)")
     Atspi.EditableText.set_text_contents(edit1, "1001")
     Atspi.EditableText.insert_text(edit1, 2, "中", -1)
     check(text_of(edit1) == "1001", "an insert with no Windows-1252 code changes nothing")
