@@ -8,6 +8,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cerrno>
@@ -546,7 +547,14 @@ void DeleteText(AtkEditableText* editable, gint start, gint end) {
 
 void CopyText(AtkEditableText* editable, gint start, gint end) {
   gchar* text = GetText(ATK_TEXT(editable), start, end);
+  // FLTK claims the clipboard with the time of the last X event it read. A copy
+  // asked over the bus follows no key or click, so that time may be older than
+  // the present owner's claim and the server would ignore this one: it is made
+  // with the server's present time instead.
+  const unsigned long last_event = fl_event_time;
+  fl_event_time = CurrentTime;
   Fl::copy(text, static_cast<int>(std::strlen(text)), 1);
+  fl_event_time = last_event;
   g_free(text);
 }
 

@@ -222,9 +222,15 @@ def serve_clipboard(text):
 def case_paste(edit1):
     """The clipboard pasted through EditableText, as Ctrl+V pastes it."""
     Atspi.EditableText.set_text_contents(edit1, "1001")
+    # The copy takes the clipboard from another program that took it after the
+    # program's last X event: it follows no key or click of its own.
+    other = serve_clipboard("0000")
     Atspi.EditableText.copy_text(edit1, 0, 4)
     Atspi.EditableText.paste_text(edit1, 2)
-    check(wait_for(lambda: text_of(edit1) == "10100101"), "the field's own copy pasted in at a position")
+    check(wait_for(lambda: text_of(edit1) == "10100101"),
+          f"the field's own copy pasted in at a position ({text_of(edit1)!r})")
+    other.terminate()
+    other.wait()
     server = serve_clipboard("10\n01")
     Atspi.EditableText.paste_text(edit1, 0)
     try:
