@@ -44,9 +44,12 @@ wineserver -p </dev/null >/dev/null 2>&1
 
 # --- Tests ---------------------------------------------------------------------------
 echo "== tests under Wine ($arch)"
-# One at a time: under parallel runs a test program that had passed was seen,
-# rarely, to crash as it exited (3 times in some 2,500 runs under load, never in
-# 40 runs alone); the window checks take turns anyway.
+# One at a time. A test program that has passed sometimes dies by SIGSEGV as it
+# exits while a window check runs beside it under the same server (about 1 run
+# in 1,000; never in 900 runs with nothing beside it): a signal reaches one of
+# Wine's own threads as the process ends, and Wine's handler reads the thread's
+# data after it is gone (core: pthread_getspecific from NtCurrentTeb in Wine's
+# ntdll, the main thread in close()). The window checks take turns anyway.
 ctest --test-dir "$run_dir" --output-on-failure -j1 --timeout 300
 
 echo "== the program, driven from outside ($arch)"
