@@ -15,13 +15,16 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # The text of the field at (x, y), read back through the clipboard; a marker
 # goes there first so that a field with nothing to copy cannot pass for one
 # holding the previous clipboard, and the read waits until the copy is there.
+# The marker's owner stays in the background until something else copies: it
+# must not hold this function's output open, or a window that is gone would
+# make the caller wait for ever instead of reading the marker.
 field_text() {
   local marker="(nothing copied $RANDOM)" text
-  printf '%s' "$marker" | xclip -i -selection clipboard
+  printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
   click "$1" "$2"
   xdotool key ctrl+a ctrl+c
   for _ in $(seq 100); do
-    text=$(xclip -o -selection clipboard 2>/dev/null)
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
     [[ "$text" != "$marker" ]] && break
     sleep 0.05
   done
@@ -44,7 +47,7 @@ wait_field() {
 paste_once() {
   local server
   # The display in its command line tells this run's server from another's.
-  printf '%s' "$1" | xclip -display "$DISPLAY" -i -selection clipboard -t UTF8_STRING -loops 1
+  printf '%s' "$1" | xclip -display "$DISPLAY" -i -selection clipboard -t UTF8_STRING -loops 1 >/dev/null 2>&1
   server=$(pgrep -n -x -f "xclip -display $DISPLAY -i -selection clipboard -t UTF8_STRING -loops 1")
   xdotool key ctrl+v
   for _ in $(seq 400); do
