@@ -103,7 +103,10 @@ def a11y_bus_has_owner():
 
 
 def start_launcher(enabled):
-    launcher = subprocess.Popen([LAUNCHER, "--launch-immediately", f"--a11y={1 if enabled else 0}"])
+    # The launcher also reads the desktop's settings (a screen reader switched on
+    # there turns accessibility on); this machine's user's must not count here.
+    launcher = subprocess.Popen([LAUNCHER, "--launch-immediately", f"--a11y={1 if enabled else 0}"],
+                                env={**os.environ, "GSETTINGS_BACKEND": "memory"})
     # Asked before it owns its name, the bus would start a second launcher.
     if not wait_for(a11y_bus_has_owner):
         sys.exit("the accessibility bus launcher did not start")
