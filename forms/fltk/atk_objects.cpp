@@ -291,10 +291,8 @@ void Click(Fl_Widget* widget) {
     if (button->when() & (FL_WHEN_CHANGED | FL_WHEN_RELEASE)) button->do_callback();
     return;
   }
-  Fl_Widget_Tracker alive(button);
   button->set_changed();
   if (button->when() & FL_WHEN_RELEASE) button->do_callback();
-  (void)alive;
 }
 
 // An action runs on FLTK's loop once the call that asked for it has returned:
@@ -570,10 +568,7 @@ void CutText(AtkEditableText* editable, gint start, gint end) {
 void PasteText(AtkEditableText* editable, gint position) {
   Fl_Input_* in = InputOf(editable);
   if (!in || in->readonly() || !in->active_r() || !host.paste_clipboard) return;
-  const char* value = in->value();
-  const int size = in->size();
-  const int at = ByteOffset(value, size, std::clamp(position, 0, CharCount(value, size)));
-  in->position(at);
+  in->position(ByteOffset(in->value(), in->size(), position));
   host.paste_clipboard(*in);
 }
 
