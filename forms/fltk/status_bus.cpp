@@ -482,7 +482,8 @@ MessageStream::Event MessageStream::Next(Message& message) {
   if (phase_ == Phase::kAuth) {
     const std::size_t end = buffer_.find("\r\n");
     if (end == std::string::npos) {
-      if (buffer_.size() <= kMaxAuthLine) return Event::kMore;
+      // A line of kMaxAuthLine may still have its "\r\n" to come.
+      if (buffer_.size() <= kMaxAuthLine + 1) return Event::kMore;
       phase_ = Phase::kOver;  // a line without end
       return Event::kRefused;
     }
