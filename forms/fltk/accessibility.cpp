@@ -160,7 +160,15 @@ class BusLink {
   virtual void Gone() = 0;
 
  private:
-  static void OnReadable(int, void* self) { static_cast<BusLink*>(self)->Read(); }
+  // FLTK's loop is no place for an exception: a failure ends this connection only.
+  static void OnReadable(int, void* self) {
+    auto* link = static_cast<BusLink*>(self);
+    try {
+      link->Read();
+    } catch (...) {
+      link->Close();
+    }
+  }
 
   void Read() {
     char buffer[4096];
@@ -216,7 +224,12 @@ class BusProbe : public BusLink {
     Fl::add_timeout(0.0, Reopen);  // the desktop is asked again, later
   }
 
-  static void OnDeadline(void* self) { static_cast<BusProbe*>(self)->Fail("does not answer"); }
+  static void OnDeadline(void* self) {
+    try {
+      static_cast<BusProbe*>(self)->Fail("does not answer");
+    } catch (...) {
+    }
+  }
 
   void Received(std::string_view bytes) override {
     std::string reply;
@@ -282,7 +295,11 @@ class StatusWatch : public BusLink {
  private:
   static void OnPauseOver(void* self) {
     auto* watch = static_cast<StatusWatch*>(self);
-    watch->Start(watch->ask_);
+    try {
+      watch->Start(watch->ask_);
+    } catch (...) {
+      watch->Close();
+    }
   }
 
   void Received(std::string_view bytes) override {
