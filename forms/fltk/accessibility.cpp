@@ -69,7 +69,7 @@ void LoadModule() {
 
 void LoadModuleNow(void*) { LoadModule(); }
 
-// --- Asking the session bus ---------------------------------------------------
+// --- Talking to a bus ------------------------------------------------------------
 //
 // Over its socket, with the few messages of status_bus.h: no D-Bus library (and
 // none of what it would pull in) is mapped by a program no one reads aloud.
