@@ -5,6 +5,7 @@
 #include <functional>
 
 class Fl_Widget;
+struct Fl_Menu_Item;
 
 namespace forms {
 class TControl;
@@ -30,6 +31,10 @@ int Scaled(int layout_pixels);
 // Pastes the clipboard into `field` at its cursor, as Ctrl+V there does. False
 // when `field` is not one of the toolkit's fields.
 bool PasteClipboardInto(Fl_Widget& field);
+
+// The items of the context menu a field shows, while it is on screen (else
+// null), so that a check can read what the user sees.
+const Fl_Menu_Item* ShownContextMenu();
 
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.
