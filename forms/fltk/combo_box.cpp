@@ -26,6 +26,12 @@ class Choice : public Fl_Choice {
 
  private:
   int Handle(int event) {
+    // FLTK's own takes no focus while it has no item; the list is a tab stop
+    // whatever it holds.
+    if (event == FL_FOCUS || event == FL_UNFOCUS) {
+      redraw();
+      return 1;
+    }
     if (event != FL_KEYBOARD || Fl::focus() != this) return Fl_Choice::handle(event);
     const int key = Fl::event_key();
     const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
