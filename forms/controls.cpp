@@ -116,16 +116,18 @@ TButton::TButton(TWinControl& parent)
                                              [this] { if (OnClick) OnClick(this); })) {}
 
 TCheckBox::TCheckBox(TWinControl& parent)
-    : TControl(&parent, native::CreateWidget(native::Kind::CheckBox, &parent.Native(),
-                                             [this] { if (OnClick) OnClick(this); })) {}
+    : TControl(&parent, native::CreateWidget(native::Kind::CheckBox, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnClick) OnClick(this); });
+}
 
 bool TCheckBox::Checked() const { return Native().Checked(); }
 
 void TCheckBox::SetChecked(bool checked) { Native().SetChecked(checked); }
 
 TComboBox::TComboBox(TWinControl& parent)
-    : TControl(&parent, native::CreateWidget(native::Kind::ComboBox, &parent.Native(),
-                                             [this] { if (OnChange) OnChange(this); })) {}
+    : TControl(&parent, native::CreateWidget(native::Kind::ComboBox, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnChange) OnChange(this); });
+}
 
 void TComboBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
@@ -143,9 +145,9 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 TLineView::TLineView(TWinControl& parent)
-    : TControl(&parent,
-               native::CreateWidget(native::Kind::LineView, &parent.Native(),
-                                    [this] { if (OnCurrentLineChange) OnCurrentLineChange(this); })) {}
+    : TControl(&parent, native::CreateWidget(native::Kind::LineView, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnCurrentLineChange) OnCurrentLineChange(this); });
+}
 
 void TLineView::SetLines(std::size_t count, TLineSource line) {
   if (!line) count = 0;

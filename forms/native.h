@@ -54,6 +54,9 @@ class Widget {
     (void)left;
     (void)top;
   }
+  // Check boxes, drop-down lists and line views: what runs on the user's
+  // changes (their CreateWidget is given none).
+  virtual void SetOnChange(std::function<void()> handler) { (void)handler; }
   // After the container's ArrangeTabOrder: a control the container's own
   // arrangement does not know takes its place right after `previous` (null:
   // first).
@@ -64,9 +67,9 @@ class Widget {
 };
 
 // `parent` is null for a form and a form or panel otherwise. `on_click` runs when
-// the user acts on the control (by mouse or keyboard): a button pressed, a check
-// box toggled, a drop-down list's item picked, a line view's current line moved.
-// What the program sets itself runs nothing.
+// a button is pressed (by mouse or keyboard). Check boxes, drop-down lists and
+// line views are given theirs by SetOnChange: a box toggled, an item picked, the
+// current line moved, by the user; what the program sets itself runs nothing.
 std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click);
 
 // A key that runs `handler` wherever the focus is in `form`, before any

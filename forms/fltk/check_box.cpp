@@ -24,6 +24,7 @@ class CheckBox : public FltkWidget {
 
   bool Checked() const override { return button_.w->value() != 0; }
   void SetChecked(bool checked) override { button_.w->value(checked ? 1 : 0); }
+  void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
 
  private:
   static void Trampoline(Fl_Widget*, void* self) {

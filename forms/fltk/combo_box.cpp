@@ -90,6 +90,8 @@ class ComboBox : public FltkWidget {
     choice_.w->redraw();
   }
 
+  void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
+
   int ItemIndex() const override { return choice_.w->value(); }
 
   void SetItemIndex(int index) override {

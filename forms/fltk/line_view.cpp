@@ -66,6 +66,7 @@ class LineArea : public Fl_Group {
   }
 
   std::size_t Current() const { return current_; }
+  void SetOnChange(std::function<void()> handler) { on_change_ = std::move(handler); }
 
   void SetCurrent(std::size_t index) {
     if (count_ == 0) return;
@@ -303,6 +304,7 @@ class LineView : public FltkWidget {
   void SetLines(std::size_t count, LineSource line) override { area_.w->SetLines(count, std::move(line)); }
   std::size_t CurrentLine() const override { return area_.w->Current(); }
   void SetCurrentLine(std::size_t index) override { area_.w->SetCurrent(index); }
+  void SetOnChange(std::function<void()> handler) override { area_.w->SetOnChange(std::move(handler)); }
 
  private:
   Child<LineArea> area_;

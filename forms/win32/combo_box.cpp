@@ -24,6 +24,7 @@ class ComboBox : public ControlWindow {
       const std::wstring wide = WideFromAnsi(item);
       SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
+    picked_ = -1;
   }
 
   int ItemIndex() const override {
@@ -31,17 +32,26 @@ class ComboBox : public ControlWindow {
     return index == CB_ERR ? -1 : static_cast<int>(index);
   }
 
-  void SetItemIndex(int index) override { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+  void SetItemIndex(int index) override {
+    SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    picked_ = ItemIndex();
+  }
 
  private:
   bool FromParent(UINT message, WPARAM wparam, LPARAM, LRESULT& result) override {
     if (message != WM_COMMAND || HIWORD(wparam) != CBN_SELCHANGE) return false;
-    Changed();
+    // The list tells a key that found no other item (Down on the last) too.
+    if (ItemIndex() != picked_) {
+      picked_ = ItemIndex();
+      Changed();
+    }
     result = 0;
     return true;
   }
 
   int ExtraHeight() const override { return Scaled(kListHeight); }
+
+  int picked_ = -1;  // the item the user or the program last picked
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ class ControlWindow : public native::Widget {
   void SetFont(const TFont& font) override;
   void SetColor(TColor) override {}
   void FollowInTabOrder(native::Widget* previous) override;
+  void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
 
  protected:
   // Makes the control's window; `own_messages` routes its messages to Own().

@@ -89,9 +89,21 @@ std::map<HWND, FieldMenu*>& FieldsWithMenus() {
   return *fields;
 }
 
-// Command ids: the usual entries by their place, ours after them.
-constexpr UINT kFirstUsual = 1;
-constexpr UINT kFirstOwn = 100;
+// The usual entries' commands are the messages they send, as in the system's
+// own field menu; ours come after any of those.
+constexpr UINT kFirstOwn = 0x1000;
+
+UINT CommandOf(TEditAction action) {
+  switch (action) {
+    case TEditAction::Undo: return WM_UNDO;
+    case TEditAction::Cut: return WM_CUT;
+    case TEditAction::Copy: return WM_COPY;
+    case TEditAction::Paste: return WM_PASTE;
+    case TEditAction::Delete: return WM_CLEAR;
+    case TEditAction::SelectAll: return EM_SETSEL;
+  }
+  return 0;
+}
 
 // The system's field menu, rebuilt with our entries after its own.
 void ShowFieldMenu(HWND field, const FieldMenu& menu, LPARAM where) {
@@ -107,7 +119,7 @@ void ShowFieldMenu(HWND field, const FieldMenu& menu, LPARAM where) {
   for (std::size_t i = 0; i < usual; ++i) {
     const TEditMenuEntry& entry = kEditMenu[i];
     const UINT flags = MF_STRING | (EditActionEnabled(entry.action, state) ? MF_ENABLED : MF_GRAYED);
-    AppendMenuW(popup, flags, kFirstUsual + i, WideFromAnsi(entry.caption).c_str());
+    AppendMenuW(popup, flags, CommandOf(entry.action), WideFromAnsi(entry.caption).c_str());
     if (entry.separator_after) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
   }
   if (!menu.items.empty()) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
@@ -131,16 +143,13 @@ void ShowFieldMenu(HWND field, const FieldMenu& menu, LPARAM where) {
     handler();
     return;
   }
-  if (picked < kFirstUsual || picked - kFirstUsual >= usual) return;
   // Each goes to the field as the system's menu sends it, through the field's
   // filter: a paste meets the toolkit's rule there like every other.
-  switch (kEditMenu[picked - kFirstUsual].action) {
-    case TEditAction::Undo: SendMessageW(field, WM_UNDO, 0, 0); break;
-    case TEditAction::Cut: SendMessageW(field, WM_CUT, 0, 0); break;
-    case TEditAction::Copy: SendMessageW(field, WM_COPY, 0, 0); break;
-    case TEditAction::Paste: SendMessageW(field, WM_PASTE, 0, 0); break;
-    case TEditAction::Delete: SendMessageW(field, WM_CLEAR, 0, 0); break;
-    case TEditAction::SelectAll: SendMessageW(field, EM_SETSEL, 0, -1); break;
+  if (picked == EM_SETSEL) {
+    SendMessageW(field, EM_SETSEL, 0, -1);
+  } else if (picked == WM_UNDO || picked == WM_CUT || picked == WM_COPY || picked == WM_PASTE ||
+             picked == WM_CLEAR) {
+    SendMessageW(field, picked, 0, 0);
   }
 }
 
