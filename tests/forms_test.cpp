@@ -317,6 +317,16 @@ TEST_F(FormsTest, AnIconIsTakenOnlyAsRowsOfThirtyTwoHexadecimalDigits) {
 // for one more event before it sees the menu done: this is one.
 void WakeTheLoop() { Fl::add_timeout(0.01, [](void*) {}); }
 
+// Inside an open list's loop, once it has the keyboard: Up to the first item, Return.
+void PickFirstFromOpenList(void*) {
+  if (Fl::grab() && Fl::grab()->visible()) {
+    gui::PressKey(XK_Up);
+    gui::PressKey(XK_Return);
+    WakeTheLoop();
+  }
+  Fl::repeat_timeout(0.2, PickFirstFromOpenList);  // until the check removes it
+}
+
 const TFormLayout& ControlsLayout() {
   static const TFormLayout layout{
       "ControlsForm",
@@ -413,13 +423,10 @@ TEST_F(ControlsTest, ADropDownListPicksByKeyboardOnly) {
 
   // Space opens the list; the arrows and Return pick in it. The keys are sent
   // while the list is up, from inside its own loop.
-  Fl::add_timeout(0.2, [](void*) {
-    gui::PressKey(XK_Up);
-    gui::PressKey(XK_Return);
-    WakeTheLoop();
-  });
+  Fl::add_timeout(0.05, PickFirstFromOpenList);
   gui::PressKey(XK_space);
-  EXPECT_TRUE(gui::WaitFor([&] { return combo->ItemIndex() == 0; }));
+  EXPECT_TRUE(gui::WaitFor([&] { return combo->ItemIndex() == 0 && !Fl::grab(); }));
+  Fl::remove_timeout(PickFirstFromOpenList);
   EXPECT_EQ(changes, 4);
 
   // Special characters are shown as written.
@@ -529,21 +536,26 @@ struct SeenMenu {
   bool shown = false;
 };
 
-// Runs inside the menu's own loop: reads the menu once it is up, then presses the key.
+// Runs inside the menu's own loop: reads the menu once it is up, then presses
+// the key, again while the menu stays (a key may come before the menu has the
+// keyboard).
 void ReadMenuAndPick(void* data) {
   auto* seen = static_cast<SeenMenu*>(data);
   const Fl_Menu_Item* items = fltk::ShownContextMenu();
   if (!items) {
-    Fl::repeat_timeout(0.05, ReadMenuAndPick, data);
+    if (!seen->shown) Fl::repeat_timeout(0.05, ReadMenuAndPick, data);
     return;
   }
-  seen->shown = true;
-  for (const Fl_Menu_Item* item = items; item->label(); ++item) {
-    seen->labels.emplace_back(item->label());
-    seen->active.push_back(item->active() != 0);
+  if (!seen->shown) {
+    seen->shown = true;
+    for (const Fl_Menu_Item* item = items; item->label(); ++item) {
+      seen->labels.emplace_back(item->label());
+      seen->active.push_back(item->active() != 0);
+    }
   }
-    gui::PressKey(seen->pick);
+  if (Fl::grab() && Fl::grab()->visible()) gui::PressKey(seen->pick);
   WakeTheLoop();
+  Fl::repeat_timeout(0.2, ReadMenuAndPick, data);
 }
 
 // Opens the field's menu with the right button, reads it, and picks an entry by its key.

@@ -93,6 +93,11 @@ int OnShortcut(int event) {
 }
 
 void ListenForShortcuts() {
+  // The shortcuts of forms that are gone go as others come.
+  auto& shortcuts = Shortcuts();
+  shortcuts.erase(std::remove_if(shortcuts.begin(), shortcuts.end(),
+                                 [](const std::unique_ptr<Shortcut>& s) { return !s->window.widget; }),
+                  shortcuts.end());
   static bool listening = false;
   if (listening) return;
   Fl::add_handler(OnShortcut);
@@ -219,7 +224,8 @@ int OnRightButton(void* event, void*) {
     return 0;
   }
   Fl_Window* window = fl_find(x_event->xbutton.window);
-  if (!window) return 0;
+  // Behind a modal box a field takes no click, nor opens its menu.
+  if (!window || (Fl::modal() && Fl::modal() != window)) return 0;
   FieldMenu* menu = MenuAt(window, x_event->xbutton.x, x_event->xbutton.y);
   if (!menu) return 0;
   if (x_event->type == ButtonRelease) {
@@ -260,6 +266,10 @@ void AddSystemMenuItem(Widget&, const std::string&, std::function<void()>) {}
 
 void AddContextMenuItem(Widget& edit, const std::string& caption, std::function<void()> handler) {
   Fl_Widget* field = &static_cast<FltkWidget&>(edit).widget();
+  auto& menus = FieldMenus();
+  menus.erase(std::remove_if(menus.begin(), menus.end(),
+                             [](const std::unique_ptr<FieldMenu>& m) { return !m->field.widget; }),
+              menus.end());
   FieldMenu* menu = MenuOf(field);
   if (!menu) {
     FieldMenus().push_back(std::make_unique<FieldMenu>(field));
