@@ -1,14 +1,18 @@
 /* bit_vector.cpp -- a packed bit string, most significant bit first */
 #include "calc/bit_vector.h"
 
-#include "calc/crc.h"
+#include <algorithm>
 
 namespace calc {
 
 BitVector BitVector::FromBitString(std::string_view bits) {
   BitVector v(bits.size());
-  for (std::size_t i = 0; i < bits.size(); ++i) {
-    if (bits[i] != '0') v.words_[i / 64] |= std::uint64_t{1} << (63 - i % 64);
+  for (std::size_t w = 0; w < v.words_.size(); ++w) {
+    const std::size_t base = w * 64;
+    const std::size_t count = std::min<std::size_t>(64, bits.size() - base);
+    std::uint64_t word = 0;
+    for (std::size_t j = 0; j < count; ++j) word = (word << 1) | (bits[base + j] != '0' ? 1u : 0u);
+    v.words_[w] = count == 64 ? word : word << (64 - count);
   }
   return v;
 }
@@ -23,7 +27,21 @@ BitVector BitVector::FromText(std::string_view text) {
 }
 
 BitVector BitVector::FromMessageText(std::string_view text) {
-  return IsBinaryString(text) ? FromBitString(text) : FromText(text);
+  // One pass: packed as digits until a character says it is text.
+  BitVector v(text.size());
+  for (std::size_t w = 0; w < v.words_.size(); ++w) {
+    const std::size_t base = w * 64;
+    const std::size_t count = std::min<std::size_t>(64, text.size() - base);
+    std::uint64_t word = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      const char c = text[base + j];
+      if (c != '0' && c != '1') return FromText(text);
+      word = (word << 1) | (c == '1' ? 1u : 0u);
+    }
+    v.words_[w] = count == 64 ? word : word << (64 - count);
+  }
+  // MessageBits reads an empty text as text: nothing either way.
+  return v;
 }
 
 std::uint64_t BitVector::Field(std::size_t first, unsigned count) const {

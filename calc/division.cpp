@@ -61,14 +61,17 @@ Division::Division(BitVector dividend, Divisor divisor, std::size_t appended)
   //    fill one quotient word and start with a checkpoint.
   quotient_.Reserve(steps);
   checkpoints_.reserve(steps / kCheckpointSteps + 1);
+  const std::uint64_t* words = dividend_.words().data();
   for (std::size_t k = 0; k < steps;) {
     checkpoints_.push_back(r);
     const std::size_t first = k;
     const std::size_t end = std::min(k + kCheckpointSteps, steps);
     std::uint64_t q = 0;
     for (; k < end; ++k) {
-      q = (q << 1) | ((r & g.top) != 0 ? 1u : 0u);
-      r = DivisionStep(g, r, dividend_.Get(k + n));
+      const std::size_t j = k + n;
+      const auto in = static_cast<std::uint32_t>((words[j / 64] >> (63 - j % 64)) & 1u);
+      q = (q << 1) | LeavingBit(g, r);
+      r = DivisionStep(g, r, in);
     }
     quotient_.AppendField(q, static_cast<unsigned>(end - first));
   }

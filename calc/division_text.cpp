@@ -111,9 +111,12 @@ DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
 
   const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
   const std::size_t k = compact_ ? Select(shown) : shown;
-  const DivisionRow row = division_.Row(k);
   switch ((line - kHeaderLines) % kLinesPerStep) {
-    case 0: return {Kind::kSubtrahend, {}, k, k + n + 1, row.subtrahend, {}};
+    case 0: {
+      // The quotient bit says which subtrahend, with no step recomputed.
+      const std::uint64_t subtrahend = division_.quotient().Get(k) ? division_.divisor().bits : 0;
+      return {Kind::kSubtrahend, {}, k, k + n + 1, subtrahend, {}};
+    }
     case 1: return {Kind::kRule, {}, k, k + n + 1, 0, {}};
     default: break;
   }
@@ -121,10 +124,13 @@ DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
   if (compact_) {
     // What the next shown step divides: the bits up to it are brought down.
     const std::size_t next = Select(shown + 1);
-    return {Kind::kBits, {}, next, next + n + 1, division_.Row(next).window, {}};
+    const std::uint64_t window = (std::uint64_t{division_.RemainderBefore(next)} << 1) |
+                                 (division_.dividend().Get(next + n) ? 1u : 0u);
+    return {Kind::kBits, {}, next, next + n + 1, window, {}};
   }
   const std::uint64_t brought_down = division_.dividend().Get(k + n + 1) ? 1u : 0u;
-  return {Kind::kBits, {}, k + 1, k + n + 2, (std::uint64_t{row.remainder} << 1) | brought_down, {}};
+  const std::uint64_t remainder = division_.RemainderBefore(k + 1);
+  return {Kind::kBits, {}, k + 1, k + n + 2, (remainder << 1) | brought_down, {}};
 }
 
 std::size_t DivisionLayout::Length(const Spec& spec) const {
@@ -136,47 +142,92 @@ std::size_t DivisionLayout::Length(const Spec& spec) const {
   return margin_ + Position(spec.last - 1) + 1 + spec.note.size();
 }
 
-char DivisionLayout::CharAt(const Spec& spec, std::size_t p) const {
-  if (p < margin_) return p < spec.label.size() ? spec.label[p] : ' ';
-  const std::size_t rel = p - margin_;
-  if (spec.kind == Kind::kRuler) {
-    // Number j ends at Position(4 * groups * j - 1).
-    const std::size_t span = 5 * ruler_groups_;
-    const std::size_t j = (rel + 1) / span + 1;
+void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const {
+  const std::size_t start = out.size();
+  out.append(rel_end - rel, ' ');
+  // Number j ends at Position(4 * groups * j - 1); the first drawn is the first
+  // that ends at or after `rel`.
+  const std::size_t span = 5 * ruler_groups_;
+  for (std::size_t j = (rel + 1) / span + 1;; ++j) {
     const std::size_t bit = 4 * ruler_groups_ * j;
-    if (bit > division_.dividend().size()) return ' ';
+    if (bit > division_.dividend().size()) return;
     const std::string number = std::to_string(bit);
-    const std::size_t end = span * j - 2;
-    return rel + number.size() > end ? number[rel + number.size() - 1 - end] : ' ';
+    const std::size_t begin = span * j - 1 - number.size();
+    if (begin >= rel_end) return;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+      if (begin + i >= rel && begin + i < rel_end) out[start + begin + i - rel] = number[i];
+    }
   }
-  if (spec.first >= spec.last) return ' ';
-  const std::size_t end = Position(spec.last - 1) + 1;
-  if (rel >= end) return rel - end < spec.note.size() ? spec.note[rel - end] : ' ';
-  if (rel % 5 == 4) {
-    // The blank between two groups; a rule runs through it.
-    const std::size_t before = rel / 5 * 4 + 3;
-    return spec.kind == Kind::kRule && before >= spec.first && before + 1 < spec.last ? '-' : ' ';
+}
+
+// Walks the positions once, keeping the column and the place in its group as it
+// goes: a view draws a line at every scroll, a character at a time.
+template <class ColumnChar>
+void DivisionLayout::RenderColumns(const Spec& spec, std::size_t first, std::size_t end,
+                                   std::string& out, ColumnChar column_char) const {
+  std::size_t rel = first - margin_;
+  const std::size_t rel_end = end - margin_;
+  if (spec.first >= spec.last) {
+    out.append(rel_end - rel, ' ');
+    return;
   }
-  const std::size_t c = rel / 5 * 4 + rel % 5;
-  if (c < spec.first || c >= spec.last) return ' ';
+  // Blanks up to the span's first column, then the span, then the note: most of
+  // a row a view draws is the blank before it.
+  const std::size_t span_begin = std::min(Position(spec.first), rel_end);
+  const std::size_t span_end = Position(spec.last - 1) + 1;
+  if (rel < span_begin) {
+    out.append(span_begin - rel, ' ');
+    rel = span_begin;
+  }
+  std::size_t group = rel / 5;
+  unsigned place = static_cast<unsigned>(rel % 5);
+  for (; rel < std::min(span_end, rel_end); ++rel) {
+    if (place == 4) {
+      // The blank between two groups of the span; a rule runs through it.
+      out.push_back(spec.kind == Kind::kRule ? '-' : ' ');
+      place = 0;
+      ++group;
+    } else {
+      out.push_back(column_char(group * 4 + place));
+      ++place;
+    }
+  }
+  for (; rel < rel_end; ++rel) out.push_back(rel - span_end < spec.note.size() ? spec.note[rel - span_end] : ' ');
+}
+
+void DivisionLayout::Render(const Spec& spec, std::size_t first, std::size_t end, std::string& out) const {
+  std::size_t p = first;
+  for (; p < end && p < margin_; ++p) out.push_back(p < spec.label.size() ? spec.label[p] : ' ');
+  if (p == end) return;
+  const std::size_t n = division_.width();
+  const BitVector& dividend = division_.dividend();
+  const BitVector& quotient = division_.quotient();
+  const std::size_t message_end = dividend.size() - division_.appended();
   switch (spec.kind) {
-    case Kind::kQuotient: return division_.quotient().Get(c - division_.width()) ? '1' : '0';
-    case Kind::kVinculum: return c + division_.appended() < division_.dividend().size() ? '_' : 'v';
-    case Kind::kDividend: return division_.dividend().Get(c) ? '1' : '0';
-    case Kind::kRule: return '-';
+    case Kind::kRuler:
+      return RenderRuler(p - margin_, end - margin_, out);
+    case Kind::kQuotient:
+      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return quotient.Get(c - n) ? '1' : '0'; });
+    case Kind::kVinculum:
+      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return c < message_end ? '_' : 'v'; });
+    case Kind::kDividend:
+      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return dividend.Get(c) ? '1' : '0'; });
+    case Kind::kRule:
+      return RenderColumns(spec, p, end, out, [](std::size_t) { return '-'; });
     case Kind::kSubtrahend:
-    case Kind::kBits: return (spec.value >> (spec.last - 1 - c)) & 1u ? '1' : '0';
-    case Kind::kRuler: break;
+    case Kind::kBits:
+      return RenderColumns(spec, p, end, out,
+                           [&](std::size_t c) { return (spec.value >> (spec.last - 1 - c)) & 1u ? '1' : '0'; });
   }
-  return ' ';
 }
 
 std::size_t DivisionLayout::LineLength(std::size_t line) const { return Length(SpecOf(line)); }
 
 std::string DivisionLayout::Line(std::size_t line) const {
   const Spec spec = SpecOf(line);
-  std::string text(Length(spec), ' ');
-  for (std::size_t p = 0; p < text.size(); ++p) text[p] = CharAt(spec, p);
+  std::string text;
+  text.reserve(Length(spec));
+  Render(spec, 0, Length(spec), text);
   return text;
 }
 
@@ -187,7 +238,7 @@ std::string DivisionLayout::LineSlice(std::size_t line, std::size_t first, std::
   const std::size_t end = first + std::min(count, length - first);
   std::string text;
   text.reserve(end - first);
-  for (std::size_t p = first; p < end; ++p) text.push_back(CharAt(spec, p));
+  Render(spec, first, end, text);
   return text;
 }
 

@@ -83,7 +83,12 @@ class DivisionLayout {
   Spec SpecOf(std::size_t line) const;
   Spec RemainderSpec() const;
   std::size_t Length(const Spec& spec) const;
-  char CharAt(const Spec& spec, std::size_t position) const;
+  // Characters [first, end) of the line `spec` describes, appended to `out`.
+  void Render(const Spec& spec, std::size_t first, std::size_t end, std::string& out) const;
+  template <class ColumnChar>
+  void RenderColumns(const Spec& spec, std::size_t first, std::size_t end, std::string& out,
+                     ColumnChar column_char) const;
+  void RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const;
   std::size_t Select(std::size_t d) const;  // the step of the d-th quotient bit 1
   std::size_t Rank(std::size_t k) const;    // quotient bits 1 before step k
 

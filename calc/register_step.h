@@ -39,6 +39,11 @@ inline std::uint32_t DivisionStep(const DivisionRegister& g, std::uint32_t r, st
   return leaving ? r ^ g.generator : r;
 }
 
+// The quotient bit of the step DivisionStep takes from `r`, as 0 or 1.
+inline std::uint32_t LeavingBit(const DivisionRegister& g, std::uint32_t r) {
+  return (r >> (g.width - 1)) & 1u;
+}
+
 }  // namespace calc
 
 #endif
