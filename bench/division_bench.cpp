@@ -73,7 +73,7 @@ const calc::Divisor& Generator() {
 // Opening: the division, its summary (Q's and R's lines, the check) and the
 // first screen of the layout, with the first step's line.
 std::size_t Open(const std::string& input) {
-  const calc::Division d = calc::Division::OfMessage(calc::BitVector::FromMessageText(input), Generator());
+  const calc::Division d = calc::Division::OfInput(input, Generator());
   const calc::DivisionLayout layout(d, false);
   std::size_t drawn = calc::CheckLine(d).size() + calc::GroupedBits(d.remainder(), d.width()).size();
   for (std::size_t line = 0; line < std::min(kScreenLines, layout.LineCount()); ++line) {
@@ -117,7 +117,7 @@ void OpenView(benchmark::State& state) {
 
 void JumpToLast(benchmark::State& state) {
   const std::string& input = Input(static_cast<std::size_t>(state.range(0)), state.range(1));
-  const calc::Division d = calc::Division::OfMessage(calc::BitVector::FromMessageText(input), Generator());
+  const calc::Division d = calc::Division::OfInput(input, Generator());
   const calc::DivisionLayout layout(d, false);
   for (auto _ : state) benchmark::DoNotOptimize(Jump(d, layout));
 }
@@ -147,7 +147,7 @@ void PeakMemory(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
     const std::size_t before = StatusBytes("VmRSS");
     {
-      const calc::Division d = calc::Division::OfMessage(calc::BitVector::FromMessageText(input), Generator());
+      const calc::Division d = calc::Division::OfInput(input, Generator());
       const calc::DivisionLayout layout(d, false);
       benchmark::DoNotOptimize(calc::CheckLine(d).size() + Jump(d, layout));
     }
@@ -175,13 +175,15 @@ BENCHMARK(JumpToLast)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // The console's table, then each case's opening and jump as a ratio to the
 // calcul of the same input, from the processor times of this run (the best of
-// the repetitions, when there are several).
+// the repetitions, or their median when only aggregates are reported).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      // Single runs, or the medians when only aggregates are reported.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       auto [it, inserted] = seconds_.try_emplace({run.run_name.function_name, run.run_name.args},
                                                  run.GetAdjustedCPUTime());
       if (!inserted) it->second = std::min(it->second, run.GetAdjustedCPUTime());

@@ -2,6 +2,7 @@
 #include "calc/bit_vector.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace calc {
 
@@ -45,6 +46,7 @@ BitVector BitVector::FromMessageText(std::string_view text) {
 }
 
 std::uint64_t BitVector::Field(std::size_t first, unsigned count) const {
+  if (count > 64 || first > size_ || count > size_ - first) throw std::out_of_range("bits outside the vector");
   if (count == 0) return 0;
   const std::size_t word = first / 64;
   const unsigned offset = static_cast<unsigned>(first % 64);
@@ -56,6 +58,7 @@ std::uint64_t BitVector::Field(std::size_t first, unsigned count) const {
 
 void BitVector::AppendField(std::uint64_t value, unsigned count) {
   if (count == 0) return;
+  if (count > 64) throw std::out_of_range("more than 64 bits in a field");
   const unsigned used = static_cast<unsigned>(size_ % 64);
   if (used == 0) words_.push_back(0);
   const std::uint64_t left = value << (64 - count);  // the field's bits, left-aligned
@@ -80,12 +83,12 @@ void BitVector::Resize(std::size_t size) {
 }
 
 void BitVector::XorWith(const BitVector& other) {
-  for (std::size_t w = 0; w < words_.size() && w < other.words_.size(); ++w) {
-    words_[w] ^= other.words_[w];
-  }
+  if (other.size_ != size_) throw std::invalid_argument("bit vectors of different sizes");
+  for (std::size_t w = 0; w < words_.size(); ++w) words_[w] ^= other.words_[w];
 }
 
 void BitVector::XorAt(const BitVector& other, std::size_t at) {
+  if (at > size_ || other.size_ > size_ - at) throw std::out_of_range("bits outside the vector");
   if (other.words_.empty()) return;
   const std::size_t word = at / 64;
   const unsigned offset = static_cast<unsigned>(at % 64);

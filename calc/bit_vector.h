@@ -28,7 +28,7 @@ class BitVector {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  // Every index must be below size().
+  // Every index must be below size(): these are the per-bit paths, unchecked.
   bool Get(std::size_t i) const { return (words_[i / 64] >> (63 - i % 64)) & 1u; }
   void Set(std::size_t i, bool bit) {
     const std::uint64_t m = std::uint64_t{1} << (63 - i % 64);
@@ -36,7 +36,8 @@ class BitVector {
   }
   void Flip(std::size_t i) { words_[i / 64] ^= std::uint64_t{1} << (63 - i % 64); }
 
-  // `count` (0 to 64) bits from `first`, the first one highest: first + count <= size().
+  // `count` (0 to 64) bits from `first`, the first one highest. Throws
+  // std::out_of_range unless they lie within size().
   std::uint64_t Field(std::size_t first, unsigned count) const;
 
   // Appends the low `count` bits of `value` (0 to 64), highest first.
@@ -45,9 +46,11 @@ class BitVector {
   void Resize(std::size_t size);
   void Reserve(std::size_t size);
 
-  // this ^= other, bit i with bit i; both of the same size.
+  // this ^= other, bit i with bit i; throws std::invalid_argument unless both
+  // are of the same size.
   void XorWith(const BitVector& other);
-  // XORs other's bit j into this one's bit at + j; at + other.size() <= size().
+  // XORs other's bit j into this one's bit at + j; throws std::out_of_range
+  // unless at + other.size() <= size().
   void XorAt(const BitVector& other, std::size_t at);
 
   bool IsZero() const;

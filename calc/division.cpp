@@ -84,6 +84,10 @@ Division Division::OfMessage(BitVector message, Divisor divisor) {
   return Division(std::move(message), divisor, divisor.degree);
 }
 
+Division Division::OfInput(std::string_view input, Divisor divisor) {
+  return OfMessage(BitVector::FromMessageText(input), divisor);
+}
+
 std::uint32_t Division::RemainderBefore(std::size_t k) const {
   if (k > StepCount()) throw std::out_of_range("no such step");
   if (k == StepCount()) return remainder_;

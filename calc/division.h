@@ -63,6 +63,8 @@ class Division {
   // The CRC's division: M·x^n, the message followed by n zeros. Its remainder is
   // CrcRemainder's for the same message bits and generator.
   static Division OfMessage(BitVector message, Divisor divisor);
+  // The same for a typed input, read as the calcul reads it (MessageBits).
+  static Division OfInput(std::string_view input, Divisor divisor);
 
   const BitVector& dividend() const { return dividend_; }
   const Divisor& divisor() const { return divisor_; }

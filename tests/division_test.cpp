@@ -53,6 +53,43 @@ std::vector<PupilStep> PupilDivision(const std::string& dividend, const std::str
   return steps;
 }
 
+// --- The packed bits under the division -------------------------------------------
+
+TEST(BitVector, FieldsAndShiftedXorsCrossWordBoundaries) {
+  std::mt19937 rng(64);
+  const std::string a = RandomBits(rng, 200);
+  const std::string b = RandomBits(rng, 70);
+  const BitVector va = BitVector::FromBitString(a);
+  EXPECT_EQ(va.ToBitString(), a);
+  for (std::size_t first : {0, 1, 60, 63, 64, 130, 136}) {
+    for (unsigned count : {1u, 5u, 33u, 64u}) {
+      SCOPED_TRACE(std::to_string(first) + "+" + std::to_string(count));
+      ASSERT_EQ(Bits(va.Field(first, count), count), a.substr(first, count));
+    }
+  }
+  for (std::size_t at : {0, 3, 64, 127, 130}) {
+    SCOPED_TRACE(at);
+    BitVector v = va;
+    v.XorAt(BitVector::FromBitString(b), at);
+    std::string expected = a;
+    for (std::size_t j = 0; j < b.size(); ++j) expected[at + j] = (a[at + j] != b[j]) ? '1' : '0';
+    ASSERT_EQ(v.ToBitString(), expected);
+  }
+  BitVector appended = BitVector::FromBitString("101");
+  appended.AppendField(0xFFFFFFFFFFFFFFF0u, 64);
+  appended.Append(BitVector::FromBitString("011"));
+  EXPECT_EQ(appended.ToBitString(), "101" + std::string(60, '1') + "0000" + "011");
+  appended.Resize(5);
+  appended.Resize(70);
+  EXPECT_EQ(appended.ToBitString(), "10111" + std::string(65, '0'));
+
+  EXPECT_THROW(va.Field(190, 11), std::out_of_range);
+  EXPECT_THROW(va.Field(0, 65), std::out_of_range);
+  EXPECT_THROW(BitVector(10).XorAt(BitVector(5), 6), std::out_of_range);
+  EXPECT_THROW(BitVector(10).XorAt(BitVector(5), SIZE_MAX), std::out_of_range);
+  EXPECT_THROW(BitVector(10).XorWith(BitVector(11)), std::invalid_argument);
+}
+
 // --- Worked divisions ------------------------------------------------------------
 
 struct WorkedRow {
@@ -297,7 +334,7 @@ TEST(OneDivision, TextIsReadAsTheCalculReadsIt) {
     const BitVector bits = BitVector::FromMessageText(text);
     EXPECT_EQ(bits.ToBitString(), MessageBits(text));
     const GeneratorRegister reg = GeneratorValue(kGenerators[4].bits);
-    EXPECT_EQ(Division::OfMessage(bits, DivisorOf(kGenerators[4])).remainder(),
+    EXPECT_EQ(Division::OfInput(text, DivisorOf(kGenerators[4])).remainder(),
               CrcRemainder(MessageBits(text), reg.value, reg.length));
   }
   EXPECT_EQ(Division::OfMessage(BitVector::FromMessageText("ABCD"), DivisorOf(kGenerators[0])).remainder(),
