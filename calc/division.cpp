@@ -168,10 +168,11 @@ std::string StepLine(const Division& division, std::size_t k) {
   return line;
 }
 
-std::string CheckLine(const Division& division) {
+std::string CheckLine(const Division& division, std::string_view dividend_name) {
   const unsigned n = division.width();
-  const std::string dividend =
-      division.appended() == n ? "M\xB7x" + std::to_string(n) : std::string("T");
+  const std::string dividend = !dividend_name.empty()       ? std::string(dividend_name)
+                               : division.appended() == n ? "M\xB7x" + std::to_string(n)
+                                                          : std::string("T");
   return dividend + " = Q\xB7g XOR R : " +
          (VerifyDivision(division) ? "v\xE9rifi\xE9 par multiplication"
                                    : "faux, la multiplication ne redonne pas le dividende");

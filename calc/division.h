@@ -110,9 +110,10 @@ std::string GroupedBits(const BitVector& bits, std::size_t first, std::size_t co
 // ellipsis says that bits remain to be brought down, the last step has none.
 std::string StepLine(const Division& division, std::size_t k);
 
-// The check in one line: « M·x16 = Q·g XOR R : vérifié » (the dividend named as
-// the division's kind has it: M·x^n, or T for a frame).
-std::string CheckLine(const Division& division);
+// The check in one line: « M·x16 = Q·g XOR R : vérifié par multiplication ».
+// The dividend is `dividend_name` ("E" for an error pattern alone), by default
+// M·x^n for the CRC's division and T for a frame.
+std::string CheckLine(const Division& division, std::string_view dividend_name = {});
 
 // Exercise mode: a partial remainder typed for step k, blanks allowed between the
 // bits, against the one step k leaves.

@@ -36,7 +36,9 @@ DivisionLayout::DivisionLayout(const Division& division, bool compact)
   divisor_label_ = DivisorBitString(division.divisor()) + " ) ";
   margin_ = divisor_label_.size();
   if (division.appended() != 0) {
-    appended_note_ = "  v : " + std::to_string(division.appended()) + " z\xE9ros ajout\xE9s";
+    appended_note_ = division.appended() == 1
+                         ? std::string("  v : 1 z\xE9ro ajout\xE9")
+                         : "  v : " + std::to_string(division.appended()) + " z\xE9ros ajout\xE9s";
   }
   // A number ends under the last bit of its group and leaves a blank before it.
   ruler_groups_ = 1;
@@ -275,7 +277,9 @@ std::string DivisionText(const Division& division, const TextOptions& options) {
   const Divisor& g = division.divisor();
   const unsigned n = division.width();
   const bool is_message = division.appended() != 0;
-  const std::string m = is_message ? "M" : "T";
+  const std::string m = !options.dividend_name.empty() ? std::string(options.dividend_name)
+                        : is_message                   ? "M"
+                                                       : "T";
   const std::size_t message_size = division.dividend().size() - division.appended();
 
   std::string text;
@@ -289,7 +293,7 @@ std::string DivisionText(const Division& division, const TextOptions& options) {
   }
   text += "Q = " + GroupedBits(division.quotient(), 0, division.StepCount()) + "\n";
   text += "R = " + GroupedBits(division.remainder(), n) + "\n";
-  text += CheckLine(division) + "\n\n";
+  text += CheckLine(division, options.dividend_name) + "\n\n";
 
   const DivisionLayout layout(division, options.compact);
   std::size_t bytes = 0;

@@ -112,6 +112,9 @@ struct TextOptions {
   // The typed input the message came from: its characters are listed when it is
   // text, and a length the calcul refuses is noted. Empty for a frame.
   std::string_view input;
+  // What the dividend is called, "E" for an error pattern alone; by default M
+  // (the message of M·x^n) or T (a frame).
+  std::string_view dividend_name;
 };
 std::string DivisionText(const Division& division, const TextOptions& options);
 

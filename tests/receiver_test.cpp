@@ -33,10 +33,14 @@ TEST(Receiver, TheFrameOfAWorkedExampleIsAccepted) {
   EXPECT_EQ(VerdictLine(received), "reste 0000 : trame accept\xE9" "e");
   EXPECT_EQ(CheckLine(received), "T = Q\xB7g XOR R : v\xE9rifi\xE9 par multiplication");
 
-  const Division hit = Receive(WithError(frame, SingleBitError(frame.size(), 2)), crc.divisor());
+  const BitVector error = SingleBitError(frame.size(), 2);
+  const Division hit = Receive(WithError(frame, error), crc.divisor());
   EXPECT_FALSE(Accepted(hit));
   // x^11 mod x^4 + x + 1 = x^3 + x^2 + x.
   EXPECT_EQ(VerdictLine(hit), "reste 1110 : erreur d\xE9tect\xE9" "e, trame refus\xE9" "e");
+  const Division alone = Receive(error, crc.divisor());
+  EXPECT_EQ(alone.remainder(), hit.remainder());
+  EXPECT_EQ(CheckLine(alone, "E"), "E = Q\xB7g XOR R : v\xE9rifi\xE9 par multiplication");
 }
 
 // For each generator of the catalogue, on frames of random messages.
