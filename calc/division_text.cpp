@@ -93,12 +93,12 @@ std::optional<std::size_t> DivisionLayout::StepOfLine(std::size_t line) const {
   return compact_ ? Select(shown) : shown;
 }
 
-DivisionLayout::Spec DivisionLayout::RemainderSpec() const {
+DivisionLayout::Shape DivisionLayout::RemainderShape() const {
   const std::size_t size = division_.dividend().size();
   return {Kind::kBits, "R", division_.StepCount(), size, division_.remainder(), {}};
 }
 
-DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
+DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
   if (line >= LineCount()) throw std::out_of_range("no such line");
   const std::size_t size = division_.dividend().size();
   const std::size_t n = division_.width();
@@ -109,7 +109,7 @@ DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
     case 3: return {Kind::kDividend, divisor_label_, 0, size, 0, {}};
     default: break;
   }
-  if (ShownSteps() == 0) return RemainderSpec();
+  if (ShownSteps() == 0) return RemainderShape();
 
   const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
   const std::size_t k = compact_ ? Select(shown) : shown;
@@ -122,7 +122,7 @@ DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
     case 1: return {Kind::kRule, {}, k, k + n + 1, 0, {}};
     default: break;
   }
-  if (shown + 1 == ShownSteps()) return RemainderSpec();
+  if (shown + 1 == ShownSteps()) return RemainderShape();
   if (compact_) {
     // What the next shown step divides: the bits up to it are brought down.
     const std::size_t next = Select(shown + 1);
@@ -135,13 +135,13 @@ DivisionLayout::Spec DivisionLayout::SpecOf(std::size_t line) const {
   return {Kind::kBits, {}, k + 1, k + n + 2, (remainder << 1) | brought_down, {}};
 }
 
-std::size_t DivisionLayout::Length(const Spec& spec) const {
-  if (spec.kind == Kind::kRuler) {
+std::size_t DivisionLayout::Length(const Shape& shape) const {
+  if (shape.kind == Kind::kRuler) {
     const std::size_t numbers = division_.dividend().size() / (4 * ruler_groups_);
     return numbers == 0 ? 0 : margin_ + 5 * ruler_groups_ * numbers - 1;
   }
-  if (spec.first >= spec.last) return spec.label.size();
-  return margin_ + Position(spec.last - 1) + 1 + spec.note.size();
+  if (shape.first >= shape.last) return shape.label.size();
+  return margin_ + Position(shape.last - 1) + 1 + shape.note.size();
 }
 
 void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const {
@@ -165,18 +165,18 @@ void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::stri
 // Walks the positions once, keeping the column and the place in its group as it
 // goes: a view draws a line at every scroll, a character at a time.
 template <class ColumnChar>
-void DivisionLayout::RenderColumns(const Spec& spec, std::size_t first, std::size_t end,
+void DivisionLayout::RenderColumns(const Shape& shape, std::size_t first, std::size_t end,
                                    std::string& out, ColumnChar column_char) const {
   std::size_t rel = first - margin_;
   const std::size_t rel_end = end - margin_;
-  if (spec.first >= spec.last) {
+  if (shape.first >= shape.last) {
     out.append(rel_end - rel, ' ');
     return;
   }
   // Blanks up to the span's first column, then the span, then the note: most of
   // a row a view draws is the blank before it.
-  const std::size_t span_begin = std::min(Position(spec.first), rel_end);
-  const std::size_t span_end = Position(spec.last - 1) + 1;
+  const std::size_t span_begin = std::min(Position(shape.first), rel_end);
+  const std::size_t span_end = Position(shape.last - 1) + 1;
   if (rel < span_begin) {
     out.append(span_begin - rel, ' ');
     rel = span_begin;
@@ -186,7 +186,7 @@ void DivisionLayout::RenderColumns(const Spec& spec, std::size_t first, std::siz
   for (; rel < std::min(span_end, rel_end); ++rel) {
     if (place == 4) {
       // The blank between two groups of the span; a rule runs through it.
-      out.push_back(spec.kind == Kind::kRule ? '-' : ' ');
+      out.push_back(shape.kind == Kind::kRule ? '-' : ' ');
       place = 0;
       ++group;
     } else {
@@ -194,53 +194,53 @@ void DivisionLayout::RenderColumns(const Spec& spec, std::size_t first, std::siz
       ++place;
     }
   }
-  for (; rel < rel_end; ++rel) out.push_back(rel - span_end < spec.note.size() ? spec.note[rel - span_end] : ' ');
+  for (; rel < rel_end; ++rel) out.push_back(rel - span_end < shape.note.size() ? shape.note[rel - span_end] : ' ');
 }
 
-void DivisionLayout::Render(const Spec& spec, std::size_t first, std::size_t end, std::string& out) const {
+void DivisionLayout::Render(const Shape& shape, std::size_t first, std::size_t end, std::string& out) const {
   std::size_t p = first;
-  for (; p < end && p < margin_; ++p) out.push_back(p < spec.label.size() ? spec.label[p] : ' ');
+  for (; p < end && p < margin_; ++p) out.push_back(p < shape.label.size() ? shape.label[p] : ' ');
   if (p == end) return;
   const std::size_t n = division_.width();
   const BitVector& dividend = division_.dividend();
   const BitVector& quotient = division_.quotient();
   const std::size_t message_end = dividend.size() - division_.appended();
-  switch (spec.kind) {
+  switch (shape.kind) {
     case Kind::kRuler:
       return RenderRuler(p - margin_, end - margin_, out);
     case Kind::kQuotient:
-      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return quotient.Get(c - n) ? '1' : '0'; });
+      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return quotient.Get(c - n) ? '1' : '0'; });
     case Kind::kVinculum:
-      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return c < message_end ? '_' : 'v'; });
+      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return c < message_end ? '_' : 'v'; });
     case Kind::kDividend:
-      return RenderColumns(spec, p, end, out, [&](std::size_t c) { return dividend.Get(c) ? '1' : '0'; });
+      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return dividend.Get(c) ? '1' : '0'; });
     case Kind::kRule:
-      return RenderColumns(spec, p, end, out, [](std::size_t) { return '-'; });
+      return RenderColumns(shape, p, end, out, [](std::size_t) { return '-'; });
     case Kind::kSubtrahend:
     case Kind::kBits:
-      return RenderColumns(spec, p, end, out,
-                           [&](std::size_t c) { return (spec.value >> (spec.last - 1 - c)) & 1u ? '1' : '0'; });
+      return RenderColumns(shape, p, end, out,
+                           [&](std::size_t c) { return (shape.value >> (shape.last - 1 - c)) & 1u ? '1' : '0'; });
   }
 }
 
-std::size_t DivisionLayout::LineLength(std::size_t line) const { return Length(SpecOf(line)); }
+std::size_t DivisionLayout::LineLength(std::size_t line) const { return Length(ShapeOf(line)); }
 
 std::string DivisionLayout::Line(std::size_t line) const {
-  const Spec spec = SpecOf(line);
+  const Shape shape = ShapeOf(line);
   std::string text;
-  text.reserve(Length(spec));
-  Render(spec, 0, Length(spec), text);
+  text.reserve(Length(shape));
+  Render(shape, 0, Length(shape), text);
   return text;
 }
 
 std::string DivisionLayout::LineSlice(std::size_t line, std::size_t first, std::size_t count) const {
-  const Spec spec = SpecOf(line);
-  const std::size_t length = Length(spec);
+  const Shape shape = ShapeOf(line);
+  const std::size_t length = Length(shape);
   if (first >= length) return {};
   const std::size_t end = first + std::min(count, length - first);
   std::string text;
   text.reserve(end - first);
-  Render(spec, first, end, text);
+  Render(shape, first, end, text);
   return text;
 }
 

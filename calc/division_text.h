@@ -72,7 +72,7 @@ class DivisionLayout {
 
  private:
   enum class Kind { kRuler, kQuotient, kVinculum, kDividend, kSubtrahend, kRule, kBits };
-  struct Spec {
+  struct Shape {
     Kind kind;
     std::string_view label;
     std::size_t first;  // columns first .. last - 1
@@ -80,13 +80,13 @@ class DivisionLayout {
     std::uint64_t value;  // kSubtrahend, kBits: the bits of the columns, the last one lowest
     std::string_view note;
   };
-  Spec SpecOf(std::size_t line) const;
-  Spec RemainderSpec() const;
-  std::size_t Length(const Spec& spec) const;
-  // Characters [first, end) of the line `spec` describes, appended to `out`.
-  void Render(const Spec& spec, std::size_t first, std::size_t end, std::string& out) const;
+  Shape ShapeOf(std::size_t line) const;
+  Shape RemainderShape() const;
+  std::size_t Length(const Shape& shape) const;
+  // Characters [first, end) of the line `shape` describes, appended to `out`.
+  void Render(const Shape& shape, std::size_t first, std::size_t end, std::string& out) const;
   template <class ColumnChar>
-  void RenderColumns(const Spec& spec, std::size_t first, std::size_t end, std::string& out,
+  void RenderColumns(const Shape& shape, std::size_t first, std::size_t end, std::string& out,
                      ColumnChar column_char) const;
   void RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const;
   std::size_t Select(std::size_t d) const;  // the step of the d-th quotient bit 1
