@@ -2,6 +2,7 @@
 #include "window/division_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -29,14 +30,14 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// A whole number typed in a field: digits between blanks, bounded before it can
-// overflow (anything past 18 digits is too large for any frame).
+// A whole number typed in a field: digits between blanks. One too large for a
+// size_t (32 bits on the Windows build) is as unreadable as a letter.
 std::optional<std::size_t> ParseNumber(std::string_view typed) {
   const std::string_view text = Trim(typed);
-  if (text.empty() || text.size() > 18) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   std::size_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9' || value > (SIZE_MAX - 9) / 10) return std::nullopt;
     value = value * 10 + static_cast<std::size_t>(c - '0');
   }
   return value;
