@@ -412,7 +412,13 @@ TEST(DivisionSession, AnErrorOutsideTheFrameIsRefusedWithAMessage) {
 TEST(DivisionSession, ANewMessageOrGeneratorStartsTheReceiverAfresh) {
   const auto s = TenBitsBy10011();
   s->FlipBit(1);
+  Notices notices(*s);
+  s->SetCompact(true);  // the receiver's views are laid out again
+  EXPECT_EQ(notices.Fired(), "0111");
+  s->SetInput("1101011011");  // the same text: nothing to do
+  EXPECT_EQ(notices.Fired(), "0000");
   s->SetInput("1101");
+  EXPECT_EQ(notices.Fired(), "1111");
   EXPECT_EQ(s->Frame().ToBitString(), "11010100");
   EXPECT_TRUE(s->Error().IsZero());
   s->FlipBit(1);
