@@ -417,21 +417,22 @@ AtkAttributeSet* GetDefaultAttributes(AtkText* text) {
   return in ? Attributes(in) : nullptr;
 }
 
-// A character's box; the caret's place (zero wide) just past the last one. An
-// offset outside the text has none: -1 throughout, as ATK says.
+// A character's box; past the last one (or any offset beyond the text), the
+// caret's place there, zero wide. ATK answers a negative offset itself.
 void GetCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
                          AtkCoordType coords) {
-  *x = *y = *width = *height = -1;
-  Fl_Input_* in = InputOf(text);
-  const int count = TextOf(text).Count();
-  if (!in || offset < 0 || offset > count) return;
   GetExtents(ATK_COMPONENT(text), x, y, width, height, coords);
-  if (!in->window() || !in->window()->shown()) return;
+  Fl_Input_* in = InputOf(text);
+  if (!in || offset < 0 || !in->window() || !in->window()->shown()) return;
+  const int count = TextOf(text).Count();
+  offset = std::min(offset, count);
   fl_font(in->textfont(), in->textsize());
   const int b = FieldByte(text, in, offset);
   const int e = FieldByte(text, in, offset < count ? offset + 1 : offset);
-  *x += Fl::box_dx(in->box()) + static_cast<int>(fl_width(in->value(), b));
-  *width = static_cast<int>(fl_width(in->value() + b, e - b));
+  // A text of hundreds of millions of characters is wider than an int.
+  const auto pixels = [](double width) { return static_cast<int>(std::min(width, double{INT_MAX / 2})); };
+  *x = pixels(static_cast<double>(*x) + Fl::box_dx(in->box()) + fl_width(in->value(), b));
+  *width = pixels(fl_width(in->value() + b, e - b));
 }
 
 gint GetNSelections(AtkText* text) {
