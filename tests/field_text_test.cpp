@@ -142,5 +142,41 @@ TEST(FieldText, PiecesAroundAnOffset) {
   EXPECT_EQ(empty.PieceAt(0, Unit::kCharacter), (Span{0, 0}));
 }
 
+// A word found the slow way: back to a blank, on past one and its run.
+Span SlowWord(const std::string& ansi, int offset) {
+  const auto blank = [&](int i) {
+    const char c = ansi[static_cast<std::size_t>(i)];
+    return c == ' ' || c == '\t' || c == '\xA0';
+  };
+  const int count = static_cast<int>(ansi.size());
+  int start = offset, end = offset;
+  while (start > 0 && !blank(start - 1)) --start;
+  while (end < count && !blank(end)) ++end;
+  while (end < count && blank(end)) ++end;
+  return {start, end};
+}
+
+TEST(FieldText, WordsStayRightAsBlanksComeAndGo) {
+  FieldText text;
+  std::string ansi = "10 01  1\t\t0110 \xA0 1";
+  text.AssignUtf8("10 01  1\t\t0110 \xC2\xA0 1");
+  struct Case {
+    std::size_t at, count;
+    const char* ansi;
+  };
+  // Joining two runs of blanks, splitting one, blanks at either end, all gone.
+  const Case cases[] = {{4, 0, ""}, {3, 2, "  "}, {6, 0, "11"}, {0, 0, " "}, {19, 0, "  "}, {5, 3, "x"},
+                        {0, 100, "a b"}, {1, 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + c.ansi);
+    text.Replace(c.at, c.count, c.ansi);
+    ansi.replace(std::min(c.at, ansi.size()), c.count, c.ansi);
+    ASSERT_EQ(text.Ansi(), ansi);
+    for (int offset = 0; offset <= text.Count(); ++offset) {
+      ASSERT_EQ(text.PieceAt(offset, Unit::kWord), SlowWord(ansi, offset)) << "at " << offset;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace forms::fltk::accessibility

@@ -36,6 +36,7 @@ bool IsBlank(char byte) {
 void FieldText::AssignUtf8(std::string_view utf8) {
   ansi_ = AnsiFromUtf8(utf8).value_or(std::string());
   Reindex(0);
+  FindBlanks(0);
 }
 
 void FieldText::Replace(std::size_t at, std::size_t count, std::string_view ansi) {
@@ -43,6 +44,7 @@ void FieldText::Replace(std::size_t at, std::size_t count, std::string_view ansi
   count = std::min(count, ansi_.size() - at);
   ansi_.replace(at, count, ansi.data(), ansi.size());
   Reindex(at / kBlock);
+  FindBlanks(at);
 }
 
 void FieldText::Reindex(std::size_t from_block) {
@@ -54,6 +56,24 @@ void FieldText::Reindex(std::size_t from_block) {
   for (std::size_t i = block * kBlock; i < ansi_.size(); ++i) {
     bytes += Utf8Length(ansi_[i]);
     if ((i + 1) % kBlock == 0) blocks_.push_back(bytes);
+  }
+}
+
+void FieldText::FindBlanks(std::size_t from) {
+  // The runs that end before `from` stay; one that reaches it may now be
+  // longer, so it is found again from its start.
+  const auto first_changed = std::partition_point(
+      blanks_.begin(), blanks_.end(), [from](const Span& run) { return static_cast<std::size_t>(run.end) < from; });
+  if (first_changed != blanks_.end()) from = std::min(from, static_cast<std::size_t>(first_changed->start));
+  blanks_.erase(first_changed, blanks_.end());
+  for (std::size_t i = from; i < ansi_.size();) {
+    if (!IsBlank(ansi_[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < ansi_.size() && IsBlank(ansi_[i])) ++i;
+    blanks_.push_back({static_cast<int>(start), static_cast<int>(i)});
   }
 }
 
@@ -103,12 +123,14 @@ std::optional<Span> FieldText::PieceAt(int offset, Unit unit) const {
     case Unit::kLine:
       return Span{0, count};
     case Unit::kWord: {
-      const auto blank = [this](int i) { return IsBlank(ansi_[static_cast<std::size_t>(i)]); };
-      int start = offset, end = offset;
-      while (start > 0 && !blank(start - 1)) --start;
-      while (end < count && !blank(end)) ++end;
-      while (end < count && blank(end)) ++end;  // a word takes the blanks that follow it
-      return Span{start, end};
+      // It starts after the last blank before `offset`, and takes the run of
+      // blanks that follows it.
+      const auto before = std::partition_point(blanks_.begin(), blanks_.end(),
+                                               [offset](const Span& run) { return run.start < offset; });
+      const int start = before == blanks_.begin() ? 0 : std::min((before - 1)->end, offset);
+      const auto after = std::partition_point(blanks_.begin(), blanks_.end(),
+                                              [offset](const Span& run) { return run.end <= offset; });
+      return Span{start, after == blanks_.end() ? count : after->end};
     }
   }
   return std::nullopt;

@@ -59,14 +59,16 @@ class FieldText {
   int Position(int offset) const;
   // The piece around `offset`: a character; a word (a run without blanks, and
   // the blanks after it); or the whole line. Nothing when `offset` lies outside
-  // [0, Count()]. One scan, over the piece only.
+  // [0, Count()]. No scan: the runs of blanks are looked up.
   std::optional<Span> PieceAt(int offset, Unit unit) const;
 
  private:
   void Reindex(std::size_t from_block);
+  void FindBlanks(std::size_t from);
 
   std::string ansi_;
   std::vector<std::size_t> blocks_;  // blocks_[k]: the UTF-8 offset of character k * kBlock
+  std::vector<Span> blanks_;         // the runs of blanks, in order: a word's ends are looked up
 };
 
 }  // namespace forms::fltk::accessibility
