@@ -8,7 +8,6 @@
 #include <atk/atk.h>
 
 #include <algorithm>
-#include <climits>
 #include <map>
 #include <vector>
 
@@ -276,9 +275,12 @@ void TextChanged(Fl_Widget& widget, const TextChange& told) {
     inserted = AnsiFromUtf8(now.substr(static_cast<std::size_t>(change.start),
                                        static_cast<std::size_t>(change.inserted)));
   }
-  if (inserted) {
-    const int at = text.CharOffset(static_cast<std::size_t>(change.start));
-    const int end = text.CharOffset(static_cast<std::size_t>(change.start) + static_cast<std::size_t>(change.removed));
+  const auto start = static_cast<std::size_t>(std::max(change.start, 0));
+  const int at = text.CharOffset(start);
+  const int end = text.CharOffset(start + static_cast<std::size_t>(std::max(change.removed, 0)));
+  // ... and both ends fall between characters.
+  if (inserted && text.ByteOffset(static_cast<std::size_t>(at)) == start &&
+      text.ByteOffset(static_cast<std::size_t>(end)) == start + static_cast<std::size_t>(change.removed)) {
     const std::string removed = text.Ansi().substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
     text.Replace(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at), *inserted);
     EmitTextChange(field, "text-remove", at, removed);
@@ -297,9 +299,8 @@ void TextChanged(Fl_Widget& widget, const TextChange& told) {
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
     ++tail;
   }
-  const int at = static_cast<int>(head);
-  EmitTextChange(field, "text-remove", at, before.substr(head, before.size() - head - tail));
-  EmitTextChange(field, "text-insert", at, after.substr(head, after.size() - head - tail));
+  EmitTextChange(field, "text-remove", static_cast<int>(head), before.substr(head, before.size() - head - tail));
+  EmitTextChange(field, "text-insert", static_cast<int>(head), after.substr(head, after.size() - head - tail));
 }
 
 void OnTextChange(Fl_Widget& widget, const TextChange& change) noexcept {
