@@ -99,8 +99,11 @@ try:
     left, top = int(geometry["X"]), int(geometry["Y"])
     width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
     moves = []
-    for i in range(MOVES):  # a zigzag over the whole window, fields and labels included
-        moves += ["mousemove", str(left + 5 + (i * 37) % (width - 10)), str(top + 5 + (i * 53) % (height - 10))]
+    # A zigzag over the whole window, fields and labels included; spaced so that
+    # each move is a turn of the program's loop of its own, as a hand's are.
+    for i in range(MOVES):
+        moves += ["mousemove", str(left + 5 + (i * 37) % (width - 10)), str(top + 5 + (i * 53) % (height - 10)),
+                  "sleep", "0.005"]
 
     kinds = {"character": Atspi.TextGranularity.CHAR, "word": Atspi.TextGranularity.WORD,
              "line": Atspi.TextGranularity.LINE}
