@@ -251,7 +251,7 @@ void TrackWindows() {
 
 // A field's text: its notices keep the object's copy and send the events as
 // each change is made. A field deleted or never seen has no object to tell.
-void EmitTextChange(Accessible* field, const char* signal, int at, const std::string& ansi) {
+void EmitTextChange(Accessible* field, const char* signal, int at, std::string_view ansi) {
   if (ansi.empty()) return;
   const std::string utf8 = Utf8FromAnsi(ansi);
   g_signal_emit_by_name(field, signal, at, static_cast<gint>(ansi.size()), utf8.c_str());
@@ -263,17 +263,22 @@ void TextChanged(Fl_Widget& widget, const TextChange& told) {
   if (!field || field->kind != Kind::Field || !in) return;
   FieldText& text = field->seen->text;
   const std::string_view now(in->value(), static_cast<std::size_t>(std::max(in->size(), 0)));
-  TextChange change = told.start >= 0 ? told : OwnChangeIn(&widget).value_or(told);
+  const std::optional<OwnChange> own = OwnChangeIn(&widget);
+  const TextChange change = told.start < 0 && own ? own->change : told;
   // 1. Where the range is known and agrees with both texts, only it is read.
   const auto old_size = static_cast<long long>(text.Utf8Size());
   const bool known = change.start >= 0 && change.removed >= 0 && change.inserted >= 0 &&
                      change.start + static_cast<long long>(change.removed) <= old_size &&
                      change.start + static_cast<long long>(change.inserted) <= static_cast<long long>(now.size()) &&
                      old_size - change.removed + change.inserted == static_cast<long long>(now.size());
-  std::optional<std::string> inserted;
-  if (known) {
-    inserted = AnsiFromUtf8(now.substr(static_cast<std::size_t>(change.start),
-                                       static_cast<std::size_t>(change.inserted)));
+  std::optional<std::string> converted;
+  std::optional<std::string_view> inserted;
+  if (known && own && told.start < 0) {
+    inserted = own->ansi;  // the module's own change: its text is at hand
+  } else if (known) {
+    converted = AnsiFromUtf8(now.substr(static_cast<std::size_t>(change.start),
+                                        static_cast<std::size_t>(change.inserted)));
+    if (converted) inserted = *converted;
   }
   const auto start = static_cast<std::size_t>(std::max(change.start, 0));
   const int at = text.CharOffset(start);
@@ -284,7 +289,8 @@ void TextChanged(Fl_Widget& widget, const TextChange& told) {
     const std::string removed = text.Ansi().substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
     text.Replace(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at), *inserted);
     EmitTextChange(field, "text-remove", at, removed);
-    EmitTextChange(field, "text-insert", at, *inserted);
+    EmitTextChange(field, "text-insert", at,
+                   std::string_view(text.Ansi()).substr(static_cast<std::size_t>(at), inserted->size()));
     return;
   }
   // 2. Otherwise the whole text is read again, and what is alike at each end
@@ -314,8 +320,11 @@ void OnTextChange(Fl_Widget& widget, const TextChange& change) noexcept {
 void TrackText(Accessible* field) {
   auto* in = static_cast<Fl_Input_*>(field->widget);
   Seen& seen = *field->seen;
-  // A change no notice told (a size that no longer agrees) is read whole.
-  if (seen.text.Utf8Size() != static_cast<std::size_t>(std::max(in->size(), 0))) {
+  // A change no notice told (a size that no longer agrees) is read whole,
+  // once: a copy that failed for want of memory waits for the next change.
+  if (seen.text.Utf8Size() != static_cast<std::size_t>(std::max(in->size(), 0)) &&
+      in->size() != seen.unread_size) {
+    seen.unread_size = in->size();
     TextChanged(*in, TextChange{-1, 0, 0});
   }
   // The caret is compared in bytes; only a move is counted in characters.

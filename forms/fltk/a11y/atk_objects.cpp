@@ -493,15 +493,14 @@ void TextInit(gpointer iface, gpointer) {
 // field's own key and paste handling, so the rule is applied here.
 
 // The change being made by Replace below, for the field's notice.
-struct OwnChange {
-  Fl_Widget* field;
-  TextChange change;
-};
 std::optional<OwnChange> own_change;
 
 bool Replace(AtkEditableText* editable, Span span, std::string_view utf8, gint* inserted_chars) {
   Fl_Input_* in = InputOf(editable);
   if (!in || in->readonly() || !in->active_r()) return false;
+  // A copy that no longer agrees with the field (memory ran out as it was
+  // read) places nothing: the user's text is not edited blind.
+  if (TextOf(editable).Utf8Size() != static_cast<std::size_t>(in->size())) return false;
   std::optional<std::string> accepted = host.field_text ? host.field_text(utf8) : std::nullopt;
   const int b = FieldByte(editable, in, span.start), e = FieldByte(editable, in, span.end);
   // FLTK's lengths are ints: what would pass INT_MAX is refused as too long.
@@ -510,7 +509,13 @@ bool Replace(AtkEditableText* editable, Span span, std::string_view utf8, gint* 
     return false;
   }
   const int length = static_cast<int>(accepted->size());
-  own_change = OwnChange{in, {b, e - b, length}};
+  // Whatever memory the copy of the text needs is taken before the field
+  // changes: when there is not enough, the call fails and nothing changed.
+  const std::optional<std::string> ansi = AnsiFromUtf8(*accepted);
+  if (!ansi) return false;
+  FieldText& text = TextOf(editable);
+  text.Reserve(static_cast<std::size_t>(text.Count()) - static_cast<std::size_t>(span.end - span.start) + ansi->size());
+  own_change = OwnChange{in, {b, e - b, length}, *ansi};
   struct Done {
     ~Done() { own_change.reset(); }
   } done;
@@ -720,8 +725,8 @@ Accessible* FindObject(Fl_Widget* widget) {
   return it != objects.end() && it->second->widget == widget ? it->second : nullptr;
 }
 
-std::optional<TextChange> OwnChangeIn(Fl_Widget* field) {
-  if (own_change && own_change->field == field) return own_change->change;
+std::optional<OwnChange> OwnChangeIn(Fl_Widget* field) {
+  if (own_change && own_change->field == field) return own_change;
   return std::nullopt;
 }
 

@@ -46,6 +46,7 @@ struct Seen {
   FieldText text;      // a field's, kept by its change notices
   int caret_byte = 0;  // in FLTK's UTF-8, compared each turn
   int caret = 0;       // in characters, as told
+  int unread_size = -1;  // the field's size when its text could not be copied
 };
 
 // One accessible object per widget (and one root for the program). `widget`
@@ -81,9 +82,15 @@ void RegisterTypes();
 
 // The object made for `widget`, or null when none is yet.
 Accessible* FindObject(Fl_Widget* widget);
-// The range of the change the module itself is making in `field` now, if it
-// is making one: FLTK tells it from inside that change, without the range.
-std::optional<TextChange> OwnChangeIn(Fl_Widget* field);
+// The change the module itself is making in `field` now, if it is making one:
+// FLTK tells it from inside that change, without the range. `ansi` is the text
+// put in, in Windows-1252.
+struct OwnChange {
+  Fl_Widget* field;
+  TextChange change;
+  std::string_view ansi;
+};
+std::optional<OwnChange> OwnChangeIn(Fl_Widget* field);
 // Whether the widget is the window that has the keyboard now.
 bool IsActiveWindow(Fl_Widget* window);
 

@@ -34,17 +34,38 @@ bool IsBlank(char byte) {
 }  // namespace
 
 void FieldText::AssignUtf8(std::string_view utf8) {
-  ansi_ = AnsiFromUtf8(utf8).value_or(std::string());
-  Reindex(0);
-  FindBlanks(0);
+  try {
+    ansi_ = AnsiFromUtf8(utf8).value_or(std::string());
+    Reindex(0);
+    FindBlanks(0);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
 
 void FieldText::Replace(std::size_t at, std::size_t count, std::string_view ansi) {
-  at = std::min(at, ansi_.size());
-  count = std::min(count, ansi_.size() - at);
-  ansi_.replace(at, count, ansi.data(), ansi.size());
-  Reindex(at / kBlock);
-  FindBlanks(at);
+  try {
+    at = std::min(at, ansi_.size());
+    count = std::min(count, ansi_.size() - at);
+    ansi_.replace(at, count, ansi.data(), ansi.size());
+    Reindex(at / kBlock);
+    FindBlanks(at);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void FieldText::Reserve(std::size_t chars) {
+  ansi_.reserve(chars);
+  blocks_.reserve(chars / kBlock + 1);
+}
+
+void FieldText::Clear() noexcept {
+  ansi_.clear();
+  blocks_.resize(1);  // never empty, so this allocates nothing
+  blanks_.clear();
 }
 
 void FieldText::Reindex(std::size_t from_block) {

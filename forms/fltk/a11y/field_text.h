@@ -39,6 +39,12 @@ class FieldText {
   void AssignUtf8(std::string_view utf8);
   // Characters [at, at + count) become `ansi`; both clamped to the text.
   void Replace(std::size_t at, std::size_t count, std::string_view ansi);
+  // Both of the above leave an empty text behind when they throw (memory ran
+  // out), never a copy whose offsets disagree with it.
+  void Clear() noexcept;
+  // Room for a text of `chars` characters, so that a change to that length
+  // made next needs no more memory for the text and its offsets.
+  void Reserve(std::size_t chars);
 
   int Count() const { return static_cast<int>(ansi_.size()); }
   const std::string& Ansi() const { return ansi_; }
