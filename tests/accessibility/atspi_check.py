@@ -21,6 +21,7 @@ Run under its own X server (tests/with-xvfb) and, but for no-bus, its own sessio
 bus (dbus-run-session). Every wait has a deadline and ends on its condition.
 """
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -484,6 +485,29 @@ def calls_as_it_closes(program, edit1):
     return calls
 
 
+def vm_size(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+
+
+def out_of_memory(program, edit1):
+    """An insert the program has no memory for fails alone; the next one is taken."""
+    if "libasan" in mapped_libraries(program):
+        print("skip the address-space limit: the sanitizers reserve more than it allows")
+        return
+    E.set_text_contents(edit1, START)
+    # Room for the bus's message of 120 MB, not for the copies the field and
+    # its accessible object would make of it.
+    limits = resource.prlimit(program.pid, resource.RLIMIT_AS)
+    resource.prlimit(program.pid, resource.RLIMIT_AS, (vm_size(program.pid) + 280_000_000, limits[1]))
+    E.insert_text(edit1, 0, "1" * 120_000_000, -1)
+    check(program.poll() is None and T.get_character_count(edit1) == len(START) and text_of(edit1) == START,
+          "an insert of 120 MB with too little memory left fails, and the field is as it was")
+    E.insert_text(edit1, 0, "01", -1)
+    check(text_of(edit1) == "01" + START, "and the next insert is taken")
+    resource.prlimit(program.pid, resource.RLIMIT_AS, limits)
+
+
 def case_hostile(vorelk, close_window):
     launcher = start_launcher(True)
     # The 100 MB text takes longer than a screen reader's usual wait.
@@ -511,6 +535,8 @@ def case_hostile(vorelk, close_window):
         E.insert_text(edit1, -5, "01", -1)
         check(T.get_character_count(edit1) == big + 2 and T.get_text(edit1, big - 1, -1) == "101",
               "an insert at -5 goes to its end")
+
+        out_of_memory(program, edit1)
 
         # The refusal's box is up: the field still answers, and the box stays.
         E.set_text_contents(edit1, "100")
