@@ -9,7 +9,6 @@
 #include <FL/fl_ask.H>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -22,10 +21,6 @@
 #include "forms/text.h"
 
 namespace forms {
-namespace fltk {
-accessibility::TextListener text_listener = nullptr;
-}  // namespace fltk
-
 namespace native {
 
 namespace {
@@ -348,6 +343,7 @@ class Field : public Fl_Input {
   // Every edit FLTK makes goes through replace(), which calls back
   // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
  public:
+  static inline fltk::accessibility::TextListener listener = nullptr;
   void SetText(const std::string& utf8) {
     const int before = size();
     if (value(utf8.data(), static_cast<int>(utf8.size()))) Tell({0, before, size()});
@@ -355,7 +351,7 @@ class Field : public Fl_Input {
 
  private:
   void Put(int from, int to, const std::string& utf8) {
-    editing_ = fltk::accessibility::TextChange{std::min(from, to), std::abs(to - from),
+    editing_ = fltk::accessibility::TextChange{std::min(from, to), std::max(from, to) - std::min(from, to),
                                                static_cast<int>(utf8.size())};
     replace(from, to, utf8.c_str(), static_cast<int>(utf8.size()));
     editing_.reset();
@@ -365,7 +361,7 @@ class Field : public Fl_Input {
     field->Tell(field->editing_.value_or(fltk::accessibility::TextChange{-1, 0, 0}));
   }
   void Tell(const fltk::accessibility::TextChange& change) {
-    if (fltk::text_listener) fltk::text_listener(*this, change);
+    if (listener) listener(*this, change);
   }
   std::optional<fltk::accessibility::TextChange> editing_;
 };
@@ -465,7 +461,7 @@ Fl_Widget& WidgetOf(const TControl& control) {
   return static_cast<native::FltkWidget&>(control.Native()).widget();
 }
 
-void ListenToFields(accessibility::TextListener listener) { text_listener = listener; }
+void ListenToFields(accessibility::TextListener listener) { native::Field::listener = listener; }
 
 bool PasteClipboardInto(Fl_Widget& field) {
   auto* ours = dynamic_cast<native::Field*>(&field);
