@@ -222,7 +222,12 @@ void AccessibleInit(GTypeInstance* instance, gpointer) {
   Accessible* a = AsAccessible(instance);
   a->widget = nullptr;
   a->kind = Kind::Hidden;
-  a->seen = new (std::nothrow) Seen;  // checked by ObjectFor, which can throw
+  // GLib calls this: a failure leaves no Seen, which ObjectFor and Root check.
+  try {
+    a->seen = new Seen;
+  } catch (...) {
+    a->seen = nullptr;
+  }
 }
 
 // --- AtkComponent ---------------------------------------------------------------
