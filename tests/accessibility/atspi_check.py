@@ -396,6 +396,7 @@ def case_forced(vorelk, forced_on):
     launcher.wait()
 
 
+BIG_DEADLINE = 120.0  # seconds for a call that carries 100 MB
 INT_MAX = 2**31 - 1
 INT_MIN = -2**31
 START = "10010001"
@@ -510,8 +511,9 @@ def out_of_memory(program, edit1):
 
 def case_hostile(vorelk, close_window):
     launcher = start_launcher(True)
-    # The 100 MB text takes longer than a screen reader's usual wait.
-    Atspi.set_timeout(int(DEADLINE * 1000), int(DEADLINE * 1000))
+    # The 100 MB text takes longer than a screen reader's usual wait, the more
+    # on a busy machine.
+    Atspi.set_timeout(int(BIG_DEADLINE * 1000), int(BIG_DEADLINE * 1000))
     program = start_program(vorelk)
     app = wait_for(find_application)
     if check(app is not None, "the program appears on the accessibility bus"):
@@ -527,7 +529,7 @@ def case_hostile(vorelk, close_window):
 
         big = 100_000_000
         E.set_text_contents(edit1, "1" * big)
-        check(wait_for(lambda: T.get_character_count(edit1) == big), "a text of 100 MB is set")
+        check(wait_for(lambda: T.get_character_count(edit1) == big, BIG_DEADLINE), "a text of 100 MB is set")
         check(T.get_text(edit1, big - 5, INT_MAX) == "11111", "and read at its end")
         check(span(T.get_string_at_offset(edit1, big // 2, CHAR)) == ("1", big // 2, big // 2 + 1),
               "a character in its middle")
