@@ -562,6 +562,9 @@ void CopyText(AtkEditableText* editable, gint start, gint end) {
   fl_event_time = CurrentTime;
   Fl::copy(text.data(), static_cast<int>(text.size()), 1);
   fl_event_time = last_event;
+  // The claim is made before the call is answered: a paste asked next reads
+  // through an X connection of its own, which the server may serve first.
+  XSync(fl_display, False);
 }
 
 void CutText(AtkEditableText* editable, gint start, gint end) {
