@@ -1,110 +1,19 @@
 /* status_bus_test.cpp -- the backend's few D-Bus messages, over bytes: addresses, marshalling, parsing, the conversation */
 #include "forms/fltk/status_bus.h"
+#include "tests/status_bus_captures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sb = forms::fltk::status_bus;
 
-namespace {
-
-std::string FromHex(const char* hex) {
-  std::string bytes;
-  for (; hex[0] && hex[1]; hex += 2) bytes += static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
-  return bytes;
-}
-
-std::string WithByte(std::string bytes, std::size_t at, std::uint8_t value) {
-  return bytes.replace(at, 1, 1, static_cast<char>(value));
-}
-
-std::string WithUint32(std::string bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.replace(at + i, 1, 1, static_cast<char>(value >> (8 * i)));
-  return bytes;
-}
-
-// Captured from a session bus: its answers to Hello, the GetAll("org.a11y.Status")
-// of an accessibility bus launched off and on (asked with serial 2) and with no
-// launcher at all, the launcher arriving, and IsEnabled set true over the bus.
-const std::string kHelloReply = FromHex(
-    "6c02010109000000010000003d00000006017300040000003a312e300000000005017500010000000801670001730000"
-    "07017300140000006f72672e667265656465736b746f702e4442757300000000040000003a312e3000");
-const std::string kNameAcquired = FromHex(
-    "6c04010109000000020000008d00000001016f00150000002f6f72672f667265656465736b746f702f44427573000000"
-    "02017300140000006f72672e667265656465736b746f702e4442757300000000030173000c0000004e616d6541637175"
-    "697265640000000006017300040000003a312e3000000000080167000173000007017300140000006f72672e66726565"
-    "6465736b746f702e4442757300000000040000003a312e3000");
-const std::string kStatusOff = FromHex(
-    "6c02010140000000070000003500000006017300040000003a312e31000000000801670005617b73767d000000000000"
-    "050175000200000007017300040000003a312e30000000003800000000000000090000004973456e61626c6564000162"
-    "00000000000000001300000053637265656e526561646572456e61626c6564000162000000000000");
-const std::string kStatusOn = FromHex(
-    "6c02010140000000070000003500000006017300040000003a312e31000000000801670005617b73767d000000000000"
-    "050175000200000007017300040000003a312e30000000003800000000000000090000004973456e61626c6564000162"
-    "00000000010000001300000053637265656e526561646572456e61626c6564000162000000000000");
-const std::string kNoOwner = FromHex(
-    "6c03010127000000030000007500000006017300040000003a312e300000000004017300290000006f72672e66726565"
-    "6465736b746f702e444275732e4572726f722e4e616d654861734e6f4f776e6572000000000000000501750002000000"
-    "080167000173000007017300140000006f72672e667265656465736b746f702e4442757300000000220000004e616d65"
-    "20226f72672e613131792e4275732220646f6573206e6f7420657869737400");
-const std::string kOwnerArrives = FromHex(
-    "6c04010125000000020000008900000001016f00150000002f6f72672f667265656465736b746f702f44427573000000"
-    "02017300140000006f72672e667265656465736b746f702e444275730000000003017300100000004e616d654f776e65"
-    "724368616e676564000000000000000007017300140000006f72672e667265656465736b746f702e4442757300000000"
-    "080167000373737300000000000000000c0000006f72672e613131792e42757300000000000000000000000004000000"
-    "3a312e3100");
-const std::string kTurnedOn = FromHex(
-    "6c04010134000000090000007d00000001016f000d0000002f6f72672f613131792f627573000000020173001f000000"
-    "6f72672e667265656465736b746f702e444275732e50726f7065727469657300080167000873617b73767d6173000000"
-    "030173001100000050726f706572746965734368616e6765640000000000000007017300040000003a312e3100000000"
-    "0f0000006f72672e613131792e5374617475730018000000090000004973456e61626c65640001620000000001000000"
-    "00000000");
-// Made with GDBus's own marshalling: what the launcher could also send.
-const std::string kScreenReaderOn = FromHex(
-    "6c040101920000000c0000007a00000007017300040000003a312e310000000001016f000d0000002f6f72672f613131"
-    "792f627573000000020173001f0000006f72672e667265656465736b746f702e444275732e50726f7065727469657300"
-    "080167000873617b73767d6173000000030173001100000050726f706572746965734368616e67656400000000000000"
-    "0f0000006f72672e613131792e5374617475730068000000050000004f74686572000561287376290000000018000000"
-    "010000007800017400000000000000000700000000000000050000004c6576656c00016400000000000000000000f83f"
-    "1300000053637265656e526561646572456e61626c65640001620000010000000e000000090000004973456e61626c65"
-    "6400");
-const std::string kOtherInterface = FromHex(
-    "6c0401013c0000000d0000007a00000007017300040000003a312e310000000001016f000d0000002f6f72672f613131"
-    "792f627573000000020173001f0000006f72672e667265656465736b746f702e444275732e50726f7065727469657300"
-    "080167000873617b73767d6173000000030173001100000050726f706572746965734368616e67656400000000000000"
-    "100000006f72672e6f746865722e537461747573000000001800000000000000090000004973456e61626c6564000162"
-    "000000000100000000000000");
-const std::string kNotBooleans = FromHex(
-    "6c020101480000000e0000002800000007017300040000003a312e31000000000801670005617b73767d000000000000"
-    "05017500040000004000000000000000090000004973456e61626c656400017300000000040000007472756500000000"
-    "1300000053637265656e526561646572456e61626c6564000175000001000000");
-const std::string kBigEndian = FromHex(
-    "42040101000000340000000f0000007a07017300000000043a312e310000000001016f000000000d2f6f72672f613131"
-    "792f627573000000020173000000001f6f72672e667265656465736b746f702e444275732e50726f7065727469657300"
-    "080167000873617b73767d6173000000030173000000001150726f706572746965734368616e67656400000000000000"
-    "0000000f6f72672e613131792e5374617475730000000018000000094973456e61626c65640001620000000000000001"
-    "00000000");
-const std::string kOwnerLeaves = FromHex(
-    "6c04010125000000100000008900000007017300140000006f72672e667265656465736b746f702e4442757300000000"
-    "01016f00150000002f6f72672f667265656465736b746f702f4442757300000002017300140000006f72672e66726565"
-    "6465736b746f702e44427573000000000801670003737373000000000000000003017300100000004e616d654f776e65"
-    "724368616e67656400000000000000000c0000006f72672e613131792e42757300000000040000003a312e3100000000"
-    "0000000000");
-const std::string kOwnerSpoofed = FromHex(
-    "6c04010125000000110000007900000007017300040000003a312e390000000001016f00150000002f6f72672f667265"
-    "656465736b746f702f4442757300000002017300140000006f72672e667265656465736b746f702e4442757300000000"
-    "0801670003737373000000000000000003017300100000004e616d654f776e65724368616e6765640000000000000000"
-    "0c0000006f72672e613131792e427573000000000000000000000000040000003a312e3900");
-
-// Where the captured replies keep their REPLY_SERIAL, to answer a call of ours.
-constexpr std::size_t kStatusReplySerialAt = 52;
-constexpr std::size_t kNoOwnerReplySerialAt = 92;
-
-}  // namespace
+using namespace status_bus_captures;
 
 // --- Addresses ---------------------------------------------------------------------
 
@@ -135,6 +44,23 @@ TEST(StatusBusAddress, UnixSocketsInOrderOthersLeftOut) {
       EXPECT_EQ(got[i].path, c.sockets[i].path);
       EXPECT_EQ(got[i].abstract, c.sockets[i].abstract);
     }
+  }
+}
+
+TEST(StatusBusAddress, FormattedAsParsed) {
+  const std::pair<sb::SocketAddress, const char*> cases[] = {
+      {{"/run/user/1000/at-spi/bus_0", false}, "unix:path=/run/user/1000/at-spi/bus_0"},
+      {{"/tmp/dbus-AbC.1", true}, "unix:abstract=/tmp/dbus-AbC.1"},
+      {{"/tmp/a b,c;d=e%f", false}, "unix:path=/tmp/a%20b%2cc%3bd%3de%25f"},
+      {{std::string("/t\xe9\x01*", 5), false}, "unix:path=/t%e9%01*"},
+  };
+  for (const auto& [socket, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(sb::FormatAddress(socket), text);
+    const std::vector<sb::SocketAddress> back = sb::ParseAddress(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].path, socket.path);
+    EXPECT_EQ(back[0].abstract, socket.abstract);
   }
 }
 
@@ -203,10 +129,13 @@ const ParseCase kParseCases[] = {
      {{"org.a11y.Bus", ":1.1", ""}}},
 };
 
+using Kind = sb::Framing::Kind;
+
 TEST(StatusBusParse, RealMessages) {
   for (const ParseCase& c : kParseCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sb::MessageLength(*c.bytes), c.bytes->size());
+    EXPECT_EQ(sb::FrameOf(*c.bytes).kind, Kind::kReadable);
+    EXPECT_EQ(sb::FrameOf(*c.bytes).length, c.bytes->size());
     const std::optional<sb::Message> m = sb::ParseMessage(*c.bytes);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->type, c.type);
@@ -220,6 +149,9 @@ TEST(StatusBusParse, RealMessages) {
   EXPECT_EQ(sb::ParseMessage(kNoOwner)->error_name, "org.freedesktop.DBus.Error.NameHasNoOwner");
   EXPECT_EQ(sb::ParseMessage(kOwnerArrives)->sender, "org.freedesktop.DBus");
   EXPECT_EQ(sb::ParseMessage(kTurnedOn)->path, "/org/a11y/bus");
+  EXPECT_EQ(sb::ParseMessage(kAddressReply)->reply_serial, 5u);
+  EXPECT_EQ(sb::StringArguments(*sb::ParseMessage(kAddressReply)), std::vector<std::string>{kAddress});
+  EXPECT_EQ(sb::ParseMessage(kAddressError)->reply_serial, 5u);
 }
 
 // A message cut anywhere is never taken whole, and its length never claimed shorter.
@@ -228,7 +160,9 @@ TEST(StatusBusParse, TruncatedRefused) {
     SCOPED_TRACE(c.name);
     for (std::size_t n = 0; n < c.bytes->size(); ++n) {
       const std::string cut = c.bytes->substr(0, n);
-      EXPECT_EQ(sb::MessageLength(cut), n < 16 ? 0u : c.bytes->size()) << n;
+      const sb::Framing framing = sb::FrameOf(cut);
+      EXPECT_EQ(framing.kind, n < 16 ? Kind::kIncomplete : Kind::kReadable) << n;
+      EXPECT_EQ(framing.length, n < 16 ? 0u : c.bytes->size()) << n;
       EXPECT_FALSE(sb::ParseMessage(cut)) << n;
     }
     EXPECT_FALSE(sb::ParseMessage(*c.bytes + std::string(8, '\0')));
@@ -239,26 +173,27 @@ TEST(StatusBusParse, CorruptedRefused) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool framed;  // MessageLength still follows the stream
+    Kind kind;  // how the stream goes on past it
   };
   const Case cases[] = {
-      {"big-endian", kBigEndian, false},
-      {"protocol version 2", WithByte(kStatusOn, 3, 2), false},
-      {"serial 0", WithUint32(kStatusOn, 8, 0), false},
-      {"body longer than any", WithUint32(kStatusOn, 4, 0xffffffff), false},
-      {"fields longer than any", WithUint32(kStatusOn, 12, 0x7ffffff0), false},
-      {"over the size bound", WithUint32(kStatusOn, 4, sb::kMaxMessage), false},
-      {"unknown message type", WithByte(kStatusOn, 1, 9), true},
-      {"a field's string past the header", WithUint32(kStatusOn, 20, 0x7fffffff), true},
-      {"a field's string without its NUL", WithByte(kStatusOn, 28, 'x'), true},
-      {"padding not zero", WithByte(kStatusOn, 30, 1), true},
-      {"a field of the wrong type", WithByte(kStatusOn, 18, 'u'), true},
-      {"a return without REPLY_SERIAL", WithByte(kStatusOn, 48, 0x0a), true},
-      {"body without a signature", WithByte(kHelloReply, 32, 0x0a), true},
+      {"big-endian", kBigEndian, Kind::kSkipped},
+      {"serial 0", WithUint32(kStatusOn, 8, 0), Kind::kSkipped},
+      {"over the size bound", WithUint32(kStatusOn, 4, sb::kMaxMessage), Kind::kSkipped},
+      {"protocol version 2", WithByte(kStatusOn, 3, 2), Kind::kLost},
+      {"no byte order", WithByte(kStatusOn, 0, 'x'), Kind::kLost},
+      {"body longer than any", WithUint32(kStatusOn, 4, 0xffffffff), Kind::kLost},
+      {"fields longer than any", WithUint32(kStatusOn, 12, 0x7ffffff0), Kind::kLost},
+      {"unknown message type", WithByte(kStatusOn, 1, 9), Kind::kReadable},
+      {"a field's string past the header", WithUint32(kStatusOn, 20, 0x7fffffff), Kind::kReadable},
+      {"a field's string without its NUL", WithByte(kStatusOn, 28, 'x'), Kind::kReadable},
+      {"padding not zero", WithByte(kStatusOn, 30, 1), Kind::kReadable},
+      {"a field of the wrong type", WithByte(kStatusOn, 18, 'u'), Kind::kReadable},
+      {"a return without REPLY_SERIAL", WithByte(kStatusOn, 48, 0x0a), Kind::kReadable},
+      {"body without a signature", WithByte(kHelloReply, 32, 0x0a), Kind::kReadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(sb::MessageLength(c.bytes).has_value(), c.framed);
+    EXPECT_EQ(sb::FrameOf(c.bytes).kind, c.kind);
     EXPECT_FALSE(sb::ParseMessage(c.bytes));
   }
 }
@@ -308,10 +243,11 @@ TEST(StatusBusParse, EveryByteChangedStaysInside) {
 std::vector<sb::Message> Calls(std::string_view bytes) {
   std::vector<sb::Message> calls;
   while (!bytes.empty()) {
-    const std::optional<std::size_t> length = sb::MessageLength(bytes);
-    if (!length || *length == 0 || *length > bytes.size()) break;
-    if (auto m = sb::ParseMessage(bytes.substr(0, *length))) calls.push_back(*m);
-    bytes.remove_prefix(*length);
+    const sb::Framing framing = sb::FrameOf(bytes);
+    if (framing.kind != Kind::kReadable || framing.length > bytes.size()) break;
+    const auto length = static_cast<std::size_t>(framing.length);
+    if (auto m = sb::ParseMessage(bytes.substr(0, length))) calls.push_back(*m);
+    bytes.remove_prefix(length);
   }
   return calls;
 }
@@ -358,6 +294,27 @@ sb::StatusConversation Started() {
   return conversation;
 }
 
+// Gives `bytes` to the conversation in pieces of `piece` bytes (0: whole).
+State Feed(sb::StatusConversation& conversation, const std::string& bytes, std::size_t piece,
+           std::string& sent) {
+  if (piece == 0) return conversation.Receive(bytes, sent);
+  State state = State::kWaiting;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    state = conversation.Receive(std::string_view(bytes).substr(at, piece), sent);
+  }
+  return state;
+}
+
+// Once on, the launcher is asked where its bus is, and nothing else is.
+void ExpectAddressAsked(const std::string& sent, std::uint8_t flags) {
+  const std::vector<sb::Message> calls = Calls(sent);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].destination, "org.a11y.Bus");
+  EXPECT_EQ(calls[0].interface, "org.a11y.Bus");
+  EXPECT_EQ(calls[0].member, "GetAddress");
+  EXPECT_EQ(calls[0].flags, flags);
+}
+
 TEST(StatusBusConversation, Outcomes) {
   const std::string off = WithUint32(kStatusOff, kStatusReplySerialAt, 4);
   const std::string on = WithUint32(kStatusOn, kStatusReplySerialAt, 4);
@@ -378,24 +335,187 @@ TEST(StatusBusConversation, Outcomes) {
       {"the names, not booleans", {kNotBooleans}, State::kWaiting},
       {"no launcher", {kHelloReply, no_owner}, State::kWaiting},
       {"a broken message passed over", {broken + kTurnedOn}, State::kEnabled},
-      {"a message that cannot be followed", {kBigEndian + kTurnedOn}, State::kEnded},
-      {"a message over the bound", {WithUint32(kTurnedOn, 4, sb::kMaxMessage)}, State::kEnded},
+      {"a message no bus sends", {WithByte(kHelloReply, 3, 2) + kTurnedOn}, State::kLost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Whole, and a byte at a time: reads cut messages anywhere.
-    for (bool bytewise : {false, true}) {
+    for (std::size_t piece : {0, 1}) {
       sb::StatusConversation conversation = Started();
       State state = State::kWaiting;
       std::string sent;
-      for (const std::string& bytes : c.received) {
-        if (!bytewise) state = conversation.Receive(bytes, sent);
-        for (std::size_t i = 0; bytewise && i < bytes.size(); ++i) {
-          state = conversation.Receive(bytes.substr(i, 1), sent);
-        }
+      for (const std::string& bytes : c.received) state = Feed(conversation, bytes, piece, sent);
+      EXPECT_EQ(state, c.state) << (piece ? "a byte at a time" : "whole");
+      if (state == State::kEnabled) {
+        ExpectAddressAsked(sent, sb::kNoAutoStart);
+      } else {
+        EXPECT_EQ(sent, "");
       }
-      EXPECT_EQ(state, c.state) << (bytewise ? "a byte at a time" : "whole");
-      EXPECT_EQ(sent, "");
+    }
+  }
+}
+
+// Whatever another program sends to the program's name, or the bus passes on,
+// the conversation goes on listening: the switch still turns accessibility on.
+TEST(StatusBusConversation, HostileMessagesPassedOver) {
+  std::string huge_call = sb::MarshalCall(9, 0, ":1.0", "/", "i.f", "Flood", std::string(2 << 20, 'x'));
+  std::string unknown_field = kNameAcquired;  // its SENDER field's code changed to one no version defines
+  unknown_field[unknown_field.find(std::string("\x07\x01s\x00", 4))] = static_cast<char>(200);
+  std::string big_endian_huge = kBigEndian;
+  big_endian_huge.replace(4, 4, std::string("\x00\x20\x00\x00", 4));  // a 2 MiB body, its bytes following
+  big_endian_huge.resize(big_endian_huge.size() - 0x34 + (2 << 20), '\0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a method call of 2 MiB", huge_call},
+      {"a big-endian signal", kBigEndian},
+      {"a big-endian message of 2 MiB", big_endian_huge},
+      {"message type 0", WithByte(kStatusOff, 1, 0)},
+      {"message type 9", WithByte(kTurnedOn, 1, 9)},
+      {"message type 255", WithByte(kNameAcquired, 1, 255)},
+      {"serial 0", WithUint32(kTurnedOn, 8, 0)},
+      {"a header field no version defines", unknown_field},
+      {"a field's string past the header", WithUint32(kStatusOn, 20, 0x7fffffff)},
+      {"a field of the wrong type", WithByte(kTurnedOn, 18, 'u')},
+      {"padding not zero", WithByte(kTurnedOn, 30, 1)},
+      {"a body that is not its signature", WithUint32(kTurnedOn, 144, 0xffff)},
+      {"flags no version defines", WithByte(kOwnerLeaves, 2, 0xff)},
+      {"an error with no name", WithByte(kNoOwner, 48, 0x0a)},
+      {"an empty message", std::string("l\x01\x00\x01\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00", 16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{4096}}) {
+      if (piece == 1 && c.bytes.size() > 4096) continue;  // the 4096-byte pieces cut these enough
+      sb::StatusConversation conversation = Started();
+      std::string sent;
+      EXPECT_EQ(Feed(conversation, c.bytes, piece, sent), State::kWaiting) << piece;
+      EXPECT_EQ(Feed(conversation, kTurnedOn, piece, sent), State::kEnabled) << piece;
+      ExpectAddressAsked(sent, sb::kNoAutoStart);
+    }
+  }
+}
+
+// A message passed over is dropped as its bytes arrive: the stream holds at
+// most what one read brings.
+TEST(StatusBusConversation, PassedOverBytesNotHeld) {
+  sb::MessageStream stream;
+  stream.Start(1000);
+  sb::Message message;
+  stream.Feed("OK 0f87\r\n");
+  ASSERT_EQ(stream.Next(message), sb::MessageStream::Event::kAuthenticated);
+  const std::string huge = sb::MarshalCall(9, 0, ":1.0", "/", "i.f", "Flood", std::string(3 << 20, 'x')) + kTurnedOn;
+  constexpr std::size_t kRead = 4096;
+  std::size_t most_held = 0;
+  std::vector<sb::MessageStream::Event> events;
+  for (std::size_t at = 0; at < huge.size(); at += kRead) {
+    stream.Feed(std::string_view(huge).substr(at, kRead));
+    for (auto event = stream.Next(message); event != sb::MessageStream::Event::kMore; event = stream.Next(message)) {
+      events.push_back(event);
+    }
+    most_held = std::max(most_held, stream.held());
+  }
+  EXPECT_LE(most_held, kRead);
+  ASSERT_EQ(events, std::vector<sb::MessageStream::Event>{sb::MessageStream::Event::kMessage});
+  EXPECT_EQ(message.member, "PropertiesChanged");
+}
+
+TEST(StatusBusConversation, LearnsTheAccessibilityBusAddress) {
+  const std::string on = WithUint32(kStatusOn, kStatusReplySerialAt, 4);
+  const std::string address = WithUint32(kAddressReply, kAddressReplySerialAt, 5);
+  for (std::size_t piece : {0, 1}) {
+    SCOPED_TRACE(piece ? "a byte at a time" : "whole");
+    sb::StatusConversation conversation = Started();
+    std::string sent;
+    ASSERT_EQ(Feed(conversation, on, piece, sent), State::kEnabled);
+    EXPECT_EQ(Calls(sent).at(0).serial, 5u);
+    sent.clear();
+    // Changes of status, and answers to other calls, are no answer.
+    EXPECT_EQ(Feed(conversation, kStatusOff + kTurnedOn + WithUint32(kAddressReply, kAddressReplySerialAt, 4), piece, sent),
+              State::kEnabled);
+    EXPECT_EQ(Feed(conversation, address, piece, sent), State::kReady);
+    EXPECT_EQ(conversation.address(), kAddress);
+    EXPECT_EQ(sent, "");
+    EXPECT_EQ(conversation.Receive(kTurnedOn, sent), State::kReady);  // nothing more is read
+  }
+}
+
+// The launcher gone before it answered: the conversation listens again, and
+// asks again once it is back and on.
+TEST(StatusBusConversation, AddressRefusedListensAgain) {
+  sb::StatusConversation conversation = Started();
+  std::string sent;
+  ASSERT_EQ(conversation.Receive(WithUint32(kStatusOn, kStatusReplySerialAt, 4), sent), State::kEnabled);
+  const std::string not_a_string = WithByte(WithUint32(kAddressReply, kAddressReplySerialAt, 5), 53, 'o');
+  for (const std::string& refusal : {WithUint32(kAddressError, kAddressErrorSerialAt, 5), not_a_string}) {
+    sb::StatusConversation again = Started();
+    again.Receive(WithUint32(kStatusOn, kStatusReplySerialAt, 4), sent);
+    EXPECT_EQ(again.Receive(refusal, sent), State::kWaiting);
+  }
+  ASSERT_EQ(conversation.Receive(WithUint32(kAddressError, kAddressErrorSerialAt, 5), sent), State::kWaiting);
+  sent.clear();
+  ASSERT_EQ(conversation.Receive(kTurnedOn, sent), State::kEnabled);
+  ExpectAddressAsked(sent, sb::kNoAutoStart);
+  EXPECT_EQ(conversation.Receive(WithUint32(kAddressReply, kAddressReplySerialAt, 6), sent), State::kReady);
+}
+
+// Accessibility forced on: the address is asked at once, the launcher started if need be.
+TEST(StatusBusConversation, AddressOnly) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "refused");
+    sb::StatusConversation conversation(sb::StatusConversation::Ask::kAddressOnly);
+    conversation.Start(1000);
+    std::string sent;
+    ASSERT_EQ(conversation.Receive("OK 0f87\r\n", sent), State::kEnabled);
+    ASSERT_EQ(sent.substr(0, 7), "BEGIN\r\n");
+    const std::vector<sb::Message> calls = Calls(std::string_view(sent).substr(7));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].member, "Hello");
+    EXPECT_EQ(calls[1].member, "GetAddress");
+    EXPECT_EQ(calls[1].flags, 0);
+    EXPECT_EQ(conversation.Receive(kHelloReply + kTurnedOn, sent), State::kEnabled);
+    EXPECT_EQ(conversation.Receive(answered ? WithUint32(kAddressReply, kAddressReplySerialAt, 2)
+                                            : WithUint32(kAddressError, kAddressErrorSerialAt, 2), sent),
+              answered ? State::kReady : State::kEnded);
+  }
+}
+
+TEST(StatusBusHello, AnsweredOrNot) {
+  using HelloState = sb::HelloConversation::State;
+  struct Case {
+    const char* name;
+    std::string received;
+    HelloState state;
+  };
+  const Case cases[] = {
+      {"answered", "OK 0f87\r\n" + kHelloReply, HelloState::kAnswered},
+      {"silent", "OK 0f87\r\n", HelloState::kWaiting},
+      {"other messages first", "OK 0f87\r\n" + kNameAcquired + kBigEndian + kHelloReply, HelloState::kAnswered},
+      {"an answer to another call", "OK 0f87\r\n" + WithUint32(kHelloReply, 28, 3), HelloState::kWaiting},
+      {"refused", "REJECTED EXTERNAL\r\n", HelloState::kEnded},
+      {"Hello refused", "OK 0f87\r\n" + WithUint32(kNoOwner, kNoOwnerReplySerialAt, 1), HelloState::kEnded},
+      {"no bus", "OK 0f87\r\n" + std::string(16, 'x'), HelloState::kEnded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
+      sb::HelloConversation hello;
+      EXPECT_EQ(hello.Start(1000), std::string("\0AUTH EXTERNAL 31303030\r\n", 25));
+      std::string sent;
+      HelloState state = HelloState::kWaiting;
+      for (std::size_t at = 0; at < c.received.size(); at += piece ? piece : c.received.size()) {
+        state = hello.Receive(std::string_view(c.received).substr(at, piece ? piece : std::string::npos), sent);
+      }
+      EXPECT_EQ(state, c.state) << piece;
+      if (c.received.substr(0, 3) == "OK ") {
+        ASSERT_EQ(sent.substr(0, 7), "BEGIN\r\n");
+        const std::vector<sb::Message> calls = Calls(std::string_view(sent).substr(7));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].member, "Hello");
+        EXPECT_EQ(calls[0].serial, 1u);
+      }
     }
   }
 }
@@ -438,4 +558,16 @@ TEST(StatusBusConversation, RefusedOrNotABus) {
   std::string sent;
   EXPECT_EQ(endless.Receive(std::string(400, 'O'), sent), State::kWaiting);
   EXPECT_EQ(endless.Receive(std::string(400, 'K'), sent), State::kEnded);  // a line without end
+  // The longest line taken, however it is cut: the same answer.
+  const std::string longest = "OK " + std::string(509, 'f') + "\r\n";
+  for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    sb::StatusConversation conversation;
+    conversation.Start(1000);
+    std::string begun;
+    EXPECT_EQ(Feed(conversation, longest, piece, begun), State::kWaiting) << piece;
+    EXPECT_EQ(begun.substr(0, 7), "BEGIN\r\n") << piece;
+    sb::StatusConversation longer;
+    longer.Start(1000);
+    EXPECT_EQ(Feed(longer, "O" + longest, piece, begun), State::kEnded) << piece;
+  }
 }

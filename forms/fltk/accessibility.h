@@ -17,6 +17,9 @@ namespace forms::fltk {
 //   VORELK_ACCESSIBILITY=0   off, and the session bus is not asked
 //   otherwise                on when the session bus's org.a11y.Bus says so
 //                            (IsEnabled or ScreenReaderEnabled), now or later
+// The module is loaded once the accessibility bus's address is known (from
+// AT_SPI_BUS_ADDRESS, or asked of org.a11y.Bus) and that bus has answered a
+// Hello: nothing the module does at start waits on a bus that does not answer.
 // Without a session bus, or without the module, the program runs as it would
 // without this.
 void StartAccessibility();

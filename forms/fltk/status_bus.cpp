@@ -2,6 +2,7 @@
 #include "forms/fltk/status_bus.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace forms::fltk::status_bus {
@@ -331,25 +332,30 @@ std::string MarshalCall(std::uint32_t serial, std::uint8_t flags, std::string_vi
   return std::move(out.bytes());
 }
 
-std::optional<std::size_t> MessageLength(std::string_view data) {
-  if (data.size() < kFixedHeader) return 0;
-  Reader in(data.substr(0, kFixedHeader));
-  const std::uint8_t endianness = in.Byte();
-  in.Skip(2);
-  const std::uint8_t version = in.Byte();
-  const std::uint32_t body = in.Uint32();
-  const std::uint32_t serial = in.Uint32();
-  const std::uint32_t fields = in.Uint32();
-  if (endianness != 'l' || version != 1 || serial == 0) return std::nullopt;
-  if (fields > kMaxMessage || body > kMaxMessage) return std::nullopt;
-  const std::size_t length = Padded(kFixedHeader + fields, 8) + body;
-  if (length > kMaxMessage) return std::nullopt;
-  return length;
+Framing FrameOf(std::string_view data) {
+  if (data.size() < kFixedHeader) return {};
+  const char endianness = data[0];
+  if (endianness != 'l' && endianness != 'B') return {Framing::Kind::kLost, 0};
+  auto number = [&](std::size_t at) {  // in the message's own byte order
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t byte = endianness == 'l' ? at + 3 - i : at + i;
+      v = (v << 8) | static_cast<std::uint8_t>(data[byte]);
+    }
+    return v;
+  };
+  const std::uint8_t version = static_cast<std::uint8_t>(data[3]);
+  const std::uint32_t body = number(4), serial = number(8), fields = number(12);
+  if (version != 1 || body > kMaxProtocolMessage || fields > kMaxProtocolMessage) return {Framing::Kind::kLost, 0};
+  const std::uint64_t length = (kFixedHeader + std::uint64_t{fields} + 7) / 8 * 8 + body;
+  if (length > kMaxProtocolMessage) return {Framing::Kind::kLost, 0};
+  const bool readable = endianness == 'l' && serial != 0 && length <= kMaxMessage;
+  return {readable ? Framing::Kind::kReadable : Framing::Kind::kSkipped, length};
 }
 
 std::optional<Message> ParseMessage(std::string_view data) {
-  const std::optional<std::size_t> length = MessageLength(data);
-  if (!length || *length == 0 || *length != data.size()) return std::nullopt;
+  const Framing framing = FrameOf(data);
+  if (framing.kind != Framing::Kind::kReadable || framing.length != data.size()) return std::nullopt;
 
   Reader in(data);
   Message m;
@@ -435,7 +441,25 @@ std::optional<bool> StatusSaysEnabled(const Message& message) {
 
 // --- The conversation ------------------------------------------------------------
 
-std::string StatusConversation::Start(unsigned long uid) {
+std::string FormatAddress(const SocketAddress& socket) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = socket.abstract ? "unix:abstract=" : "unix:path=";
+  for (const char c : socket.path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::strchr("-_/.\\*", c) != nullptr) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    }
+  }
+  return out;
+}
+
+// --- Conversations ---------------------------------------------------------------
+
+std::string MessageStream::Start(unsigned long uid) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   for (char digit : std::to_string(uid)) {
@@ -446,38 +470,96 @@ std::string StatusConversation::Start(unsigned long uid) {
   return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
 }
 
-StatusConversation::State StatusConversation::Receive(std::string_view bytes, std::string& reply) {
-  if (state_ != State::kWaiting) return state_;
+void MessageStream::Feed(std::string_view bytes) {
+  if (phase_ == Phase::kOver) return;
+  const std::size_t dropped = static_cast<std::size_t>(std::min<std::uint64_t>(skipping_, bytes.size()));
+  skipping_ -= dropped;
+  bytes.remove_prefix(dropped);
   buffer_.append(bytes);
-  while (state_ == State::kWaiting && phase_ == Phase::kAuth) {
+}
+
+MessageStream::Event MessageStream::Next(Message& message) {
+  if (phase_ == Phase::kAuth) {
     const std::size_t end = buffer_.find("\r\n");
     if (end == std::string::npos) {
-      if (buffer_.size() > kMaxAuthLine) state_ = State::kEnded;
-      return state_;
+      // A line of kMaxAuthLine may still have its "\r\n" to come.
+      if (buffer_.size() <= kMaxAuthLine + 1) return Event::kMore;
+      phase_ = Phase::kOver;  // a line without end
+      return Event::kRefused;
     }
-    const std::string line = buffer_.substr(0, end);
+    // REJECTED, ERROR, or not a bus
+    const bool ok = end <= kMaxAuthLine && buffer_.compare(0, 3, "OK ") == 0;
     buffer_.erase(0, end + 2);
-    state_ = Line(line, reply);
+    phase_ = ok ? Phase::kMessages : Phase::kOver;
+    return ok ? Event::kAuthenticated : Event::kRefused;
   }
-  while (state_ == State::kWaiting) {
-    const std::optional<std::size_t> length = MessageLength(buffer_);
-    if (!length) {
-      state_ = State::kEnded;  // the stream cannot be followed past this
-      break;
+  while (phase_ == Phase::kMessages) {
+    const Framing framing = FrameOf(buffer_);
+    switch (framing.kind) {
+      case Framing::Kind::kIncomplete:
+        return Event::kMore;
+      case Framing::Kind::kLost:
+        phase_ = Phase::kOver;
+        buffer_.clear();
+        return Event::kLost;
+      case Framing::Kind::kSkipped: {
+        const std::size_t held = static_cast<std::size_t>(std::min<std::uint64_t>(framing.length, buffer_.size()));
+        buffer_.erase(0, held);
+        skipping_ = framing.length - held;
+        if (skipping_ > 0) return Event::kMore;
+        break;
+      }
+      case Framing::Kind::kReadable: {
+        const auto length = static_cast<std::size_t>(framing.length);  // at most kMaxMessage
+        if (length > buffer_.size()) return Event::kMore;
+        std::optional<Message> parsed = ParseMessage(std::string_view(buffer_).substr(0, length));
+        buffer_.erase(0, length);
+        if (parsed) {  // a malformed one is passed over
+          message = *std::move(parsed);
+          return Event::kMessage;
+        }
+        break;
+      }
     }
-    if (*length == 0 || *length > buffer_.size()) break;
-    const std::optional<Message> message = ParseMessage(std::string_view(buffer_).substr(0, *length));
-    buffer_.erase(0, *length);
-    if (message) state_ = Handle(*message, reply);  // a malformed one is passed over
+  }
+  return Event::kMore;
+}
+
+namespace {
+
+// Bytes are taken this many at a time, so that a message passed over is never
+// held whole, however the caller cuts them.
+constexpr std::size_t kFeedChunk = 1 << 16;
+
+}  // namespace
+
+StatusConversation::State StatusConversation::Receive(std::string_view bytes, std::string& reply) {
+  while (state_ == State::kWaiting || state_ == State::kEnabled) {
+    Message message;
+    const MessageStream::Event event = stream_.Next(message);
+    if (event == MessageStream::Event::kMore) {
+      if (bytes.empty()) break;
+      stream_.Feed(bytes.substr(0, kFeedChunk));
+      bytes.remove_prefix(std::min(bytes.size(), kFeedChunk));
+      continue;
+    }
+    switch (event) {
+      case MessageStream::Event::kAuthenticated: state_ = Opened(reply); break;
+      case MessageStream::Event::kMessage: state_ = Handle(message, reply); break;
+      case MessageStream::Event::kRefused: state_ = State::kEnded; break;
+      default: state_ = State::kLost; break;
+    }
   }
   return state_;
 }
 
-StatusConversation::State StatusConversation::Line(std::string_view line, std::string& reply) {
-  if (line.substr(0, 3) != "OK ") return State::kEnded;  // REJECTED, ERROR, or not a bus
-  phase_ = Phase::kMessages;
+StatusConversation::State StatusConversation::Opened(std::string& reply) {
   reply += "BEGIN\r\n";
   reply += MarshalCall(next_serial_++, 0, kBusName, kBusPath, kBusName, "Hello");
+  if (ask_ == Ask::kAddressOnly) {
+    reply += AskAddress(0);
+    return State::kEnabled;
+  }
   // Listen first, then ask: a change in between is not missed.
   reply += MarshalCall(next_serial_++, kNoReplyExpected, kBusName, kBusPath, kBusName, "AddMatch",
                        "type='signal',interface='org.freedesktop.DBus.Properties',"
@@ -494,20 +576,36 @@ std::string StatusConversation::AskStatus() {
   return MarshalCall(next_serial_++, kNoAutoStart, kA11yName, kA11yPath, kProperties, "GetAll", kStatus);
 }
 
+std::string StatusConversation::AskAddress(std::uint8_t flags) {
+  address_ask_ = next_serial_;
+  return MarshalCall(next_serial_++, flags, kA11yName, kA11yPath, kA11yName, "GetAddress");
+}
+
 StatusConversation::State StatusConversation::Handle(const Message& m, std::string& reply) {
+  if ((m.type == kMethodReturn || m.type == kError) && m.reply_serial != 0 && m.reply_serial == address_ask_) {
+    address_ask_ = 0;
+    const auto strings = m.type == kMethodReturn ? StringArguments(m) : std::nullopt;
+    if (strings && strings->size() == 1 && !strings->front().empty()) {
+      address_ = strings->front();
+      return State::kReady;
+    }
+    // The launcher went, or answered nonsense: with the status, its return
+    // will be heard and the address asked again.
+    return ask_ == Ask::kAddressOnly ? State::kEnded : State::kWaiting;
+  }
+  if (state_ == State::kEnabled) return state_;  // the address is all that is awaited
+  bool on = false;
   if (m.type == kMethodReturn || m.type == kError) {
     const auto ask = std::find(status_asks_.begin(), status_asks_.end(), m.reply_serial);
     if (ask == status_asks_.end()) return State::kWaiting;  // Hello's answer and the like
     status_asks_.erase(ask);
     // An error: no accessibility bus yet; its owner's arrival will be heard.
-    if (m.type == kMethodReturn && StatusSaysEnabled(m).value_or(false)) return State::kEnabled;
-    return State::kWaiting;
-  }
-  if (m.type != kSignal) return State::kWaiting;
-  if (m.interface == kProperties && m.member == "PropertiesChanged" && m.path == kA11yPath) {
-    return StatusSaysEnabled(m).value_or(false) ? State::kEnabled : State::kWaiting;
-  }
-  if (m.interface == kBusName && m.member == "NameOwnerChanged" && m.sender == kBusName) {
+    on = m.type == kMethodReturn && StatusSaysEnabled(m).value_or(false);
+  } else if (m.type == kSignal && m.interface == kProperties && m.member == "PropertiesChanged" &&
+             m.path == kA11yPath) {
+    on = StatusSaysEnabled(m).value_or(false);
+  } else if (m.type == kSignal && m.interface == kBusName && m.member == "NameOwnerChanged" &&
+             m.sender == kBusName) {
     // (name, old owner, new owner): a launcher that starts enabled says nothing
     // more, so it is asked.
     const auto names = StringArguments(m);
@@ -515,7 +613,34 @@ StatusConversation::State StatusConversation::Handle(const Message& m, std::stri
       if (status_asks_.size() < 8) reply += AskStatus();
     }
   }
-  return State::kWaiting;
+  if (!on) return State::kWaiting;
+  reply += AskAddress(kNoAutoStart);
+  return State::kEnabled;
+}
+
+HelloConversation::State HelloConversation::Receive(std::string_view bytes, std::string& reply) {
+  constexpr std::uint32_t kHelloSerial = 1;
+  while (state_ == State::kWaiting) {
+    Message message;
+    const MessageStream::Event event = stream_.Next(message);
+    if (event == MessageStream::Event::kMore) {
+      if (bytes.empty()) break;
+      stream_.Feed(bytes.substr(0, kFeedChunk));
+      bytes.remove_prefix(std::min(bytes.size(), kFeedChunk));
+      continue;
+    }
+    if (event == MessageStream::Event::kAuthenticated) {
+      reply += "BEGIN\r\n";
+      reply += MarshalCall(kHelloSerial, 0, kBusName, kBusPath, kBusName, "Hello");
+    } else if (event == MessageStream::Event::kMessage) {
+      if ((message.type == kMethodReturn || message.type == kError) && message.reply_serial == kHelloSerial) {
+        state_ = message.type == kMethodReturn ? State::kAnswered : State::kEnded;
+      }
+    } else {
+      state_ = State::kEnded;
+    }
+  }
+  return state_;
 }
 
 }  // namespace forms::fltk::status_bus

@@ -32,8 +32,12 @@ enum MessageType : std::uint8_t { kMethodCall = 1, kMethodReturn = 2, kError = 3
 inline constexpr std::uint8_t kNoReplyExpected = 0x1;
 inline constexpr std::uint8_t kNoAutoStart = 0x2;
 
-// Longer messages end the conversation: nothing this client asks for comes near.
+// Longer messages are passed over unread, their bytes dropped as they arrive:
+// nothing this client asks for comes near.
 inline constexpr std::size_t kMaxMessage = 1 << 20;
+// The protocol's own bound on a message. A length past it comes from no bus:
+// the stream cannot be followed further.
+inline constexpr std::uint64_t kMaxProtocolMessage = std::uint64_t{1} << 27;
 
 struct Message {
   std::uint8_t type = 0;
@@ -49,12 +53,19 @@ std::string MarshalCall(std::uint32_t serial, std::uint8_t flags, std::string_vi
                         std::string_view path, std::string_view interface, std::string_view member,
                         const std::optional<std::string_view>& argument = std::nullopt);
 
-// The length of the message that `data` starts with once whole: 0 while its
-// fixed header is incomplete; nullopt when it is none this client can read
-// (big-endian, another protocol version, a zero serial, over kMaxMessage).
-std::optional<std::size_t> MessageLength(std::string_view data);
+// What the fixed header of the message that `data` starts with says.
+struct Framing {
+  enum class Kind {
+    kIncomplete,  // fewer than its 16 bytes yet
+    kReadable,    // `length` bytes this client reads
+    kSkipped,     // `length` bytes passed over unread: big-endian, a zero serial, over kMaxMessage
+    kLost,        // no bus sends it (another protocol version, past kMaxProtocolMessage)
+  } kind = Kind::kIncomplete;
+  std::uint64_t length = 0;  // the whole message's, padding included
+};
+Framing FrameOf(std::string_view data);
 
-// One whole message (exactly MessageLength bytes), or nullopt when malformed.
+// One whole readable message (exactly its framed length), or nullopt when malformed.
 std::optional<Message> ParseMessage(std::string_view data);
 
 // The body's arguments when they are all strings ("s", "sss"), else nullopt.
@@ -65,32 +76,88 @@ std::optional<std::vector<std::string>> StringArguments(const Message& message);
 // signal for that interface (sa{sv}as). nullopt when the body is neither.
 std::optional<bool> StatusSaysEnabled(const Message& message);
 
-// --- The conversation ------------------------------------------------------------
+// The address of one Unix socket, %-escaped where the protocol wants it, so
+// that ParseAddress gives `socket` back.
+std::string FormatAddress(const SocketAddress& socket);
 
-// Authenticates, says Hello, listens for org.a11y.Status changing and for
-// org.a11y.Bus gaining an owner, and asks for the status (never starting the
-// launcher). Every answer is given as the bytes to send next.
-class StatusConversation {
+// --- Conversations ---------------------------------------------------------------
+
+// The bytes of a connection cut into what they carry: the authentication's
+// answer, then messages. A message that cannot be read is passed over, and one
+// over kMaxMessage is dropped as its bytes arrive, never held.
+class MessageStream {
  public:
-  enum class State { kWaiting, kEnabled, kEnded };
+  enum class Event { kMore, kAuthenticated, kMessage, kRefused, kLost };
 
   // The first bytes to send: the credentials byte and AUTH EXTERNAL for `uid`.
   std::string Start(unsigned long uid);
+  // Takes bytes read; call Next until kMore before giving more.
+  void Feed(std::string_view bytes);
+  // The next thing the bytes so far carry. After kRefused or kLost, nothing more.
+  Event Next(Message& message);
+  // Bytes held for messages not yet whole.
+  std::size_t held() const { return buffer_.size(); }
+
+ private:
+  enum class Phase { kAuth, kMessages, kOver } phase_ = Phase::kAuth;
+  std::string buffer_;
+  std::uint64_t skipping_ = 0;  // bytes of a passed-over message still to come
+};
+
+// Authenticates, says Hello, listens for org.a11y.Status changing and for
+// org.a11y.Bus gaining an owner, and asks for the status (never starting the
+// launcher). Once on, asks org.a11y.Bus for the accessibility bus's address.
+// Every answer is given as the bytes to send next.
+class StatusConversation {
+ public:
+  enum class State {
+    kWaiting,  // accessibility is off, or not yet known
+    kEnabled,  // on; its bus's address is asked
+    kReady,    // on, and address() says where its bus is
+    kEnded,    // refused, or (address only) the launcher could not tell
+    kLost,     // the stream cannot be followed: a new connection may do
+  };
+  enum class Ask { kStatus, kAddressOnly };
+
+  // kAddressOnly: accessibility is on whatever the status says, and the
+  // launcher may be started to tell its address, as the toolkits' own bridge does.
+  explicit StatusConversation(Ask ask = Ask::kStatus) : ask_(ask) {}
+
+  std::string Start(unsigned long uid) { return stream_.Start(uid); }
 
   // Takes bytes read from the bus, appends to `reply` what must be sent, and
-  // says where things stand. After kEnabled or kEnded, nothing more is read.
+  // says where things stand. After kReady, kEnded or kLost, nothing more is read.
+  State Receive(std::string_view bytes, std::string& reply);
+
+  const std::string& address() const { return address_; }
+
+ private:
+  State Opened(std::string& reply);
+  State Handle(const Message& message, std::string& reply);
+  std::string AskStatus();
+  std::string AskAddress(std::uint8_t flags);
+
+  Ask ask_;
+  MessageStream stream_;
+  State state_ = State::kWaiting;
+  std::uint32_t next_serial_ = 1;
+  std::vector<std::uint32_t> status_asks_;  // serials of GetAll calls not yet answered
+  std::uint32_t address_ask_ = 0;           // the GetAddress call's, while unanswered
+  std::string address_;
+};
+
+// Whether a bus answers: authenticates and says Hello, nothing else. The
+// accessibility bus is asked this before anything waits on it.
+class HelloConversation {
+ public:
+  enum class State { kWaiting, kAnswered, kEnded };
+
+  std::string Start(unsigned long uid) { return stream_.Start(uid); }
   State Receive(std::string_view bytes, std::string& reply);
 
  private:
-  State Line(std::string_view line, std::string& reply);
-  State Handle(const Message& message, std::string& reply);
-  std::string AskStatus();
-
-  enum class Phase { kAuth, kMessages } phase_ = Phase::kAuth;
+  MessageStream stream_;
   State state_ = State::kWaiting;
-  std::string buffer_;
-  std::uint32_t next_serial_ = 1;
-  std::vector<std::uint32_t> status_asks_;  // serials of GetAll calls not yet answered
 };
 
 }  // namespace forms::fltk::status_bus

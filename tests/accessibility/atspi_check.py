@@ -11,6 +11,11 @@ usage: atspi_check.py CASE VORELK
   forced-on  VORELK_ACCESSIBILITY=1 loads the layer while the desktop says off
   forced-off VORELK_ACCESSIBILITY=0 keeps it out while the desktop says on
   no-bus     without a session bus nothing of it is loaded
+  session-bus-stalls, session-bus-trickles, session-bus-trickles-to-a-bus  CLOSE_WINDOW
+             a session bus of the check's own says accessibility is on, then never
+             tells the accessibility bus's address, or tells it a byte at a time
+             (a bus that never answers, or a real one): the window closes at once
+             when asked, and nothing more is asked of the session bus
 
 Run under its own X server (tests/with-xvfb) and, but for no-bus, its own session
 bus (dbus-run-session). Every wait has a deadline and ends on its condition.
@@ -390,12 +395,43 @@ def case_forced(vorelk, forced_on):
     launcher.wait()
 
 
+def case_slow_session_bus(vorelk, close_window, how):
+    from fake_session_bus import FakeSessionBus, SilentBus
+    launcher = start_launcher(True) if how == "trickles-to-a-bus" else None
+    silent = SilentBus() if how == "trickles" else None
+    address = silent.address if silent else launcher and session.call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+        Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    fake = FakeSessionBus(stall=how == "stalls", address=address or "", delay=0 if how == "stalls" else 0.005)
+    program = start_program(vorelk, DBUS_SESSION_BUS_ADDRESS=fake.address, AT_SPI_BUS_ADDRESS="")
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{TITLE}$"],
+                           capture_output=True, text=True, timeout=DEADLINE)
+    reached = {"stalls": lambda: (0, "GetAddress") in fake.received,
+               "trickles": lambda: silent.connections,
+               "trickles-to-a-bus": find_application}[how]
+    check(wait_for(reached), f"the program reached the point where the bus {how}")
+    check(len(fake.connections) == 1, "nothing but the program's own question went to the session bus")
+    subprocess.run([close_window, found.stdout.split()[0]], check=True)
+    started = time.monotonic()
+    try:
+        status = program.wait(timeout=TOLD_AT_ONCE)
+    except subprocess.TimeoutExpired:
+        status = "still running"
+    check(status == 0, f"the window closes when asked ({status}, {time.monotonic() - started:.1f} s)")
+    end(program)
+    if launcher:
+        launcher.terminate()
+        launcher.wait()
+
+
 CASES = {
     "tree": case_tree,
     "late": case_late,
     "launcher-later": case_launcher_later,
     "forced-on": lambda vorelk: case_forced(vorelk, True),
     "forced-off": lambda vorelk: case_forced(vorelk, False),
+    **{f"session-bus-{how}": lambda vorelk, how=how: case_slow_session_bus(vorelk, sys.argv[3], how)
+       for how in ("stalls", "trickles", "trickles-to-a-bus")},
 }
 
 CASES[sys.argv[1]](sys.argv[2])
