@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "forms/fltk/a11y/module.h"
+
 class Fl_Widget;
 
 namespace forms {
@@ -30,6 +32,9 @@ int Scaled(int layout_pixels);
 // Pastes the clipboard into `field` at its cursor, as Ctrl+V there does. False
 // when `field` is not one of the toolkit's fields.
 bool PasteClipboardInto(Fl_Widget& field);
+
+// Every field tells `listener` of each change of its text (null: none).
+void ListenToFields(accessibility::TextListener listener);
 
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.

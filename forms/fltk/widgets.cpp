@@ -256,6 +256,8 @@ class Field : public Fl_Input {
   Field() : Fl_Input(0, 0, 1, 1) {
     // FLTK would silently cut a long paste; a field holds whatever it is given.
     maximum_size(std::numeric_limits<int>::max());
+    when(FL_WHEN_CHANGED);
+    callback(OnEdited);
   }
   ~Field() override {
     if (waiting_for_selection_ == this) {
@@ -332,11 +334,36 @@ class Field : public Fl_Input {
       fl_beep();
       return;
     }
-    const std::string utf8 = Utf8FromAnsi(*ansi);
-    replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
+    Put(position(), mark(), Utf8FromAnsi(*ansi));
   }
 
   static Field* waiting_for_selection_;
+
+  // --- Its text changes, told to the accessibility layer ---
+  // Every edit FLTK makes goes through replace(), which calls back
+  // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
+ public:
+  static inline fltk::accessibility::TextListener listener = nullptr;
+  void SetText(const std::string& utf8) {
+    const int before = size();
+    if (value(utf8.data(), static_cast<int>(utf8.size()))) Tell({0, before, size()});
+  }
+
+ private:
+  void Put(int from, int to, const std::string& utf8) {
+    editing_ = fltk::accessibility::TextChange{std::min(from, to), std::max(from, to) - std::min(from, to),
+                                               static_cast<int>(utf8.size())};
+    replace(from, to, utf8.c_str(), static_cast<int>(utf8.size()));
+    editing_.reset();
+  }
+  static void OnEdited(Fl_Widget* widget, void*) {
+    auto* field = static_cast<Field*>(widget);
+    field->Tell(field->editing_.value_or(fltk::accessibility::TextChange{-1, 0, 0}));
+  }
+  void Tell(const fltk::accessibility::TextChange& change) {
+    if (listener) listener(*this, change);
+  }
+  std::optional<fltk::accessibility::TextChange> editing_;
 };
 
 Field* Field::waiting_for_selection_ = nullptr;
@@ -351,8 +378,7 @@ class Edit : public FltkWidget {
   Fl_Widget& widget() override { return *field_.w; }
 
   void SetCaption(const std::string& text) override {
-    const std::string utf8 = Utf8FromAnsi(text);
-    field_.w->value(utf8.data(), static_cast<int>(utf8.size()));
+    field_.w->SetText(Utf8FromAnsi(text));
   }
 
   void SetFont(const TFont& font) override {
@@ -434,6 +460,8 @@ namespace fltk {
 Fl_Widget& WidgetOf(const TControl& control) {
   return static_cast<native::FltkWidget&>(control.Native()).widget();
 }
+
+void ListenToFields(accessibility::TextListener listener) { native::Field::listener = listener; }
 
 bool PasteClipboardInto(Fl_Widget& field) {
   auto* ours = dynamic_cast<native::Field*>(&field);

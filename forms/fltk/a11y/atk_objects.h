@@ -1,17 +1,38 @@
 /* atk_objects.h -- the accessible objects that stand for FLTK widgets (inside the accessibility module) */
-#ifndef VORELK_FORMS_FLTK_ATK_OBJECTS_H
-#define VORELK_FORMS_FLTK_ATK_OBJECTS_H
+#ifndef VORELK_FORMS_FLTK_A11Y_ATK_OBJECTS_H
+#define VORELK_FORMS_FLTK_A11Y_ATK_OBJECTS_H
 
 #include <atk/atk.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "forms/fltk/accessibility.h"
+#include "forms/fltk/a11y/field_text.h"
+#include "forms/fltk/a11y/module.h"
 
 class Fl_Widget;
 
 namespace forms::fltk::accessibility {
+
+// Every function GLib, ATK or the bridge calls back is registered through
+// Guarded: an exception never unwinds through their C frames. The call fails
+// alone and answers `kOnFailure` (or a zero, false or null).
+template <auto F, auto... kOnFailure>
+struct Guard;
+template <class R, class... A, R (*F)(A...), auto... kOnFailure>
+struct Guard<F, kOnFailure...> {
+  static R Call(A... args) noexcept {
+    try {
+      return F(args...);
+    } catch (...) {
+      if constexpr (!std::is_void_v<R>) return R{kOnFailure...};
+    }
+  }
+};
+template <auto F, auto... kOnFailure>
+constexpr auto Guarded = &Guard<F, kOnFailure...>::Call;
 
 enum class Kind { Root, Window, Panel, Label, RadioButton, Button, Field, Hidden };
 
@@ -22,8 +43,10 @@ struct Seen {
   bool checked = false;
   bool focused = false;
   bool active = false;
-  std::string text;
-  int caret = 0;
+  FieldText text;      // a field's, kept by its change notices
+  int caret_byte = 0;  // in FLTK's UTF-8, compared each turn
+  int caret = 0;       // in characters, as told
+  int unread_size = -1;  // the field's size when its text could not be copied
 };
 
 // One accessible object per widget (and one root for the program). `widget`
@@ -57,9 +80,17 @@ void SetHost(const Host& host);
 // Registers the object types; done before the bridge starts.
 void RegisterTypes();
 
-// The text and caret (in characters) a field holds now.
-std::string FieldUtf8(Fl_Widget* field);
-int FieldCaret(Fl_Widget* field);
+// The object made for `widget`, or null when none is yet.
+Accessible* FindObject(Fl_Widget* widget);
+// The change the module itself is making in `field` now, if it is making one:
+// FLTK tells it from inside that change, without the range. `ansi` is the text
+// put in, in Windows-1252.
+struct OwnChange {
+  Fl_Widget* field;
+  TextChange change;
+  std::string_view ansi;
+};
+std::optional<OwnChange> OwnChangeIn(Fl_Widget* field);
 // Whether the widget is the window that has the keyboard now.
 bool IsActiveWindow(Fl_Widget* window);
 

@@ -1,6 +1,7 @@
 /* atk_module.cpp -- the accessibility module: ATK's root and key listeners, GLib inside FLTK's loop, and change events */
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <atk-bridge.h>
@@ -10,8 +11,9 @@
 #include <map>
 #include <vector>
 
-#include "forms/fltk/accessibility.h"
-#include "forms/fltk/atk_objects.h"
+#include "forms/fltk/a11y/atk_objects.h"
+#include "forms/fltk/a11y/module.h"
+#include "forms/text.h"
 
 namespace forms::fltk::accessibility {
 
@@ -47,7 +49,7 @@ void RemoveKeyListener(guint id) {
 
 // Every key goes to ATK's listeners first (a screen reader echoes keys from
 // them, and may take some for itself), then to FLTK.
-int Dispatch(int event, Fl_Window* window) {
+bool ListenersTakeKey(int event) {
   if ((event == FL_KEYDOWN || event == FL_KEYUP) && !key_listeners.empty()) {
     AtkKeyEventStruct key{};
     key.type = event == FL_KEYDOWN ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
@@ -70,18 +72,28 @@ int Dispatch(int event, Fl_Window* window) {
     for (const KeyListener& listener : std::vector<KeyListener>(key_listeners)) {
       consumed = listener.function(&key, listener.data) || consumed;
     }
-    if (consumed) return 1;
+    return consumed;
   }
-  return Fl::handle_(event, window);
+  return false;
+}
+
+int Dispatch(int event, Fl_Window* window) {
+  // A failure among the listeners costs them this key, not FLTK.
+  bool taken = false;
+  try {
+    taken = ListenersTakeKey(event);
+  } catch (...) {
+  }
+  return taken ? 1 : Fl::handle_(event, window);
 }
 
 void SetUpUtility() {
   auto* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-  util->get_root = GetRoot;
-  util->get_toolkit_name = GetToolkitName;
-  util->get_toolkit_version = GetToolkitVersion;
-  util->add_key_event_listener = AddKeyListener;
-  util->remove_key_event_listener = RemoveKeyListener;
+  util->get_root = Guarded<GetRoot>;
+  util->get_toolkit_name = Guarded<GetToolkitName>;
+  util->get_toolkit_version = Guarded<GetToolkitVersion>;
+  util->add_key_event_listener = Guarded<AddKeyListener>;
+  util->remove_key_event_listener = Guarded<RemoveKeyListener>;
 }
 
 // --- GLib's main context, run from FLTK's loop -----------------------------------
@@ -121,18 +133,14 @@ void WatchDescriptors(const std::vector<GPollFD>& fds) {
 
 void Track();
 
-void Pump() {
-  static bool pumping = false;
-  static std::vector<GPollFD> fds(16);
-  if (pumping) return;
-  GMainContext* context = g_main_context_default();
-  if (!g_main_context_acquire(context)) return;
-  pumping = true;
+std::vector<GPollFD> fds(16);  // the context's descriptors, as last asked
+
+// Dispatches what is ready, round after round, and sets `timeout` to GLib's
+// next one (0 when sources were still ready after the last round).
+void DispatchReady(GMainContext* context, gint& timeout) {
   constexpr int kMaxRounds = 64;  // a source that stays ready must not hold FLTK's loop
-  gint timeout = -1;
   int n = 0;
-  int round = 0;
-  for (; round < kMaxRounds; ++round) {
+  for (int round = 0; round < kMaxRounds; ++round) {
     gint priority = 0;
     g_main_context_prepare(context, &priority);
     fds.resize(fds.capacity());
@@ -140,27 +148,49 @@ void Pump() {
                                      static_cast<gint>(fds.size()))) > static_cast<int>(fds.size())) {
       fds.resize(static_cast<std::size_t>(n));
     }
-    fds.resize(static_cast<std::size_t>(n));
-    g_poll(fds.data(), static_cast<guint>(n), 0);
-    if (!g_main_context_check(context, priority, fds.data(), n)) break;
+    fds.resize(static_cast<std::size_t>(std::max(n, 0)));
+    g_poll(fds.data(), static_cast<guint>(fds.size()), 0);
+    if (!g_main_context_check(context, priority, fds.data(), static_cast<gint>(fds.size()))) return;
     g_main_context_dispatch(context);
     // What the calls just answered changed (a text set, the focus moved) is
     // told now, and written out by the next round: FLTK's loop may sleep until
     // a far timer before its next turn would compare again.
     Track();
   }
-  g_main_context_release(context);
-  pumping = false;
+  timeout = 0;
+}
+
+void Pump() {
+  static bool pumping = false;
+  if (pumping) return;
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context)) return;
+  // Released and no longer pumping however the rounds end: the next turn of
+  // FLTK's loop pumps again.
+  struct Turn {
+    GMainContext* context;
+    ~Turn() {
+      g_main_context_release(context);
+      pumping = false;
+    }
+  };
+  gint timeout = -1;
+  {
+    pumping = true;
+    const Turn turn{context};
+    DispatchReady(context, timeout);
+  }
   WatchDescriptors(fds);
   Fl::remove_timeout(OnGlibTimeout);
-  if (round == kMaxRounds) timeout = 0;
   if (timeout >= 0) Fl::add_timeout(timeout / 1000.0, OnGlibTimeout);
 }
 
 // --- Change events ---------------------------------------------------------------
 //
-// FLTK says nothing when a widget changes: once per turn of its loop, what the
-// objects last told is compared with the widgets, and the differences are sent.
+// FLTK says nothing when most widgets change: once per turn of its loop, what
+// the objects last told (focus, windows, options, carets) is compared with the
+// widgets, and the differences are sent; each compare costs the same whatever
+// a field holds. A field tells of its text itself.
 
 AtkObject* focused_object = nullptr;  // a reference of ours, or null
 
@@ -219,36 +249,88 @@ void TrackWindows() {
   }
 }
 
-void TrackText(Accessible* field) {
-  Seen& seen = *field->seen;
-  const std::string now = FieldUtf8(field->widget);
-  if (now != seen.text) {
-    // Only what differs is sent: what is alike at each end stayed.
-    std::size_t head = 0;
-    while (head < now.size() && head < seen.text.size() && now[head] == seen.text[head]) ++head;
-    while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80) --head;
-    std::size_t tail = 0;
-    while (tail < now.size() - head && tail < seen.text.size() - head &&
-           now[now.size() - 1 - tail] == seen.text[seen.text.size() - 1 - tail]) {
-      ++tail;
-    }
-    while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80) --tail;
-    const gint at = static_cast<gint>(g_utf8_strlen(now.data(), static_cast<gssize>(head)));
-    const std::string removed = seen.text.substr(head, seen.text.size() - head - tail);
-    const std::string inserted = now.substr(head, now.size() - head - tail);
-    seen.text = now;
-    if (!removed.empty()) {
-      g_signal_emit_by_name(field, "text-remove", at,
-                            static_cast<gint>(g_utf8_strlen(removed.data(), static_cast<gssize>(removed.size()))),
-                            removed.c_str());
-    }
-    if (!inserted.empty()) {
-      g_signal_emit_by_name(field, "text-insert", at,
-                            static_cast<gint>(g_utf8_strlen(inserted.data(), static_cast<gssize>(inserted.size()))),
-                            inserted.c_str());
-    }
+// A field's text: its notices keep the object's copy and send the events as
+// each change is made. A field deleted or never seen has no object to tell.
+void EmitTextChange(Accessible* field, const char* signal, int at, std::string_view ansi) {
+  if (ansi.empty()) return;
+  const std::string utf8 = Utf8FromAnsi(ansi);
+  g_signal_emit_by_name(field, signal, at, static_cast<gint>(ansi.size()), utf8.c_str());
+}
+
+void TextChanged(Fl_Widget& widget, const TextChange& told) {
+  Accessible* field = FindObject(&widget);
+  auto* in = dynamic_cast<Fl_Input_*>(&widget);
+  if (!field || field->kind != Kind::Field || !in) return;
+  FieldText& text = field->seen->text;
+  const std::string_view now(in->value(), static_cast<std::size_t>(std::max(in->size(), 0)));
+  const std::optional<OwnChange> own = OwnChangeIn(&widget);
+  const TextChange change = told.start < 0 && own ? own->change : told;
+  // 1. Where the range is known and agrees with both texts, only it is read.
+  const auto old_size = static_cast<long long>(text.Utf8Size());
+  const bool known = change.start >= 0 && change.removed >= 0 && change.inserted >= 0 &&
+                     change.start + static_cast<long long>(change.removed) <= old_size &&
+                     change.start + static_cast<long long>(change.inserted) <= static_cast<long long>(now.size()) &&
+                     old_size - change.removed + change.inserted == static_cast<long long>(now.size());
+  std::optional<std::string> converted;
+  std::optional<std::string_view> inserted;
+  if (known && own && told.start < 0) {
+    inserted = own->ansi;  // the module's own change: its text is at hand
+  } else if (known) {
+    converted = AnsiFromUtf8(now.substr(static_cast<std::size_t>(change.start),
+                                        static_cast<std::size_t>(change.inserted)));
+    if (converted) inserted = *converted;
   }
-  const int caret = FieldCaret(field->widget);
+  const auto start = static_cast<std::size_t>(std::max(change.start, 0));
+  const int at = text.CharOffset(start);
+  const int end = text.CharOffset(start + static_cast<std::size_t>(std::max(change.removed, 0)));
+  // ... and both ends fall between characters.
+  if (inserted && text.ByteOffset(static_cast<std::size_t>(at)) == start &&
+      text.ByteOffset(static_cast<std::size_t>(end)) == start + static_cast<std::size_t>(change.removed)) {
+    const std::string removed = text.Ansi().substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+    text.Replace(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at), *inserted);
+    EmitTextChange(field, "text-remove", at, removed);
+    EmitTextChange(field, "text-insert", at,
+                   std::string_view(text.Ansi()).substr(static_cast<std::size_t>(at), inserted->size()));
+    return;
+  }
+  // 2. Otherwise the whole text is read again, and what is alike at each end
+  //    of the old and new copies stayed.
+  const std::string before = text.Ansi();
+  text.AssignUtf8(now);
+  const std::string& after = text.Ansi();
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+    ++tail;
+  }
+  EmitTextChange(field, "text-remove", static_cast<int>(head), before.substr(head, before.size() - head - tail));
+  EmitTextChange(field, "text-insert", static_cast<int>(head), after.substr(head, after.size() - head - tail));
+}
+
+void OnTextChange(Fl_Widget& widget, const TextChange& change) noexcept {
+  try {
+    TextChanged(widget, change);
+  } catch (...) {
+    // The copy may be behind the field: the next turn sees the sizes differ.
+  }
+}
+
+void TrackText(Accessible* field) {
+  auto* in = static_cast<Fl_Input_*>(field->widget);
+  Seen& seen = *field->seen;
+  // A change no notice told (a size that no longer agrees) is read whole,
+  // once: a copy that failed for want of memory waits for the next change.
+  if (seen.text.Utf8Size() != static_cast<std::size_t>(std::max(in->size(), 0)) &&
+      in->size() != seen.unread_size) {
+    seen.unread_size = in->size();
+    TextChanged(*in, TextChange{-1, 0, 0});
+  }
+  // The caret is compared in bytes; only a move is counted in characters.
+  if (in->position() == seen.caret_byte) return;
+  seen.caret_byte = in->position();
+  const int caret = seen.text.CharOffset(static_cast<std::size_t>(std::max(seen.caret_byte, 0)));
   if (caret != seen.caret) {
     seen.caret = caret;
     g_signal_emit_by_name(field, "text-caret-moved", caret);
@@ -278,8 +360,12 @@ void Track() {
 // are compared before any call from the bus is answered, so that a call never
 // meets a widget deleted since the last turn under a stale object.
 void OnLoopTurn(void*) {
-  Track();
-  Pump();
+  try {
+    Track();
+    Pump();
+  } catch (...) {
+    // This turn's events are lost; the next turn compares again.
+  }
 }
 
 void OnGlibTimeout(void*) { OnLoopTurn(nullptr); }
@@ -291,14 +377,19 @@ void OnGlibTimeout(void*) { OnLoopTurn(nullptr); }
 extern "C" __attribute__((visibility("default"))) bool vorelk_accessibility_start(
     const forms::fltk::accessibility::Host& host) {
   using namespace forms::fltk::accessibility;
-  SetHost(host);
-  // The types and the root are there before the bridge looks for them.
-  RegisterTypes();
-  SetUpUtility();
-  Root();
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
-  Fl::event_dispatch(Dispatch);
-  Fl::add_check(OnLoopTurn);
-  OnLoopTurn(nullptr);
-  return true;
+  try {
+    SetHost(host);
+    // The types and the root are there before the bridge looks for them.
+    RegisterTypes();
+    SetUpUtility();
+    Root();
+    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
+    if (host.listen_to_fields) host.listen_to_fields(OnTextChange);
+    Fl::event_dispatch(Dispatch);
+    Fl::add_check(OnLoopTurn);
+    OnLoopTurn(nullptr);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
