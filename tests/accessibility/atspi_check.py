@@ -429,6 +429,7 @@ def case_slow_session_bus(vorelk, close_window, how):
         launcher.terminate()
         launcher.wait()
 
+
 INT_MAX = 2**31 - 1
 INT_MIN = -2**31
 START = "10010001"
