@@ -79,6 +79,11 @@ void TWinControl::ApplyTabOrder() {
 TPanel::TPanel(TWinControl& parent)
     : TWinControl(&parent, native::CreateWidget(native::Kind::Panel, &parent.Native(), {})) {}
 
+void TPanel::SetLabel(const TLabel& label) {
+  if (label.Parent() != this) throw Exception("a panel is named by a label of its own");
+  Native().SetLabel(label.Native());
+}
+
 TLabel::TLabel(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Label, &parent.Native(), {})) {}
 
@@ -94,6 +99,8 @@ TEdit::TEdit(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Edit, &parent.Native(), {})) {}
 
 std::string TEdit::Text() const { return Native().Text(); }
+
+void TEdit::Announce() { Native().Announce(); }
 
 TButton::TButton(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Button, &parent.Native(),

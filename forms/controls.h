@@ -108,9 +108,15 @@ class TWinControl : public TControl {
   std::vector<std::unique_ptr<TControl>> children_;
 };
 
+class TLabel;
+
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TWinControl& parent);
+  // Names the panel after `label`'s caption for assistive technology, as a
+  // group box is named by its own: focus entering the panel's controls is
+  // heard with it. `label` is one of the panel's own controls.
+  void SetLabel(const TLabel& label);
 };
 
 class TLabel : public TControl {
@@ -133,6 +139,9 @@ class TEdit : public TControl {
   std::string Text() const;
   void SetText(std::string_view text) { SetCaption(text); }
   void Clear() { SetText({}); }
+  // Has a screen reader read the text now, as it reads a status line that
+  // changed, without moving the focus.
+  void Announce();
 };
 
 class TButton : public TControl {

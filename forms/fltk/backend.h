@@ -35,6 +35,10 @@ bool PasteClipboardInto(Fl_Widget& field);
 
 // Every field tells `listener` of each change of its text (null: none).
 void ListenToFields(accessibility::TextListener listener);
+// Every field tells `listener` when the program has its text read out.
+void ListenToAnnouncements(accessibility::AnnounceListener listener);
+// The label a panel is named after, or null.
+Fl_Widget* LabelOf(Fl_Widget& panel);
 
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.

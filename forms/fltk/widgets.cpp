@@ -9,6 +9,7 @@
 #include <FL/fl_ask.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -185,9 +186,26 @@ struct Child {
 };
 
 
+// A panel's group knows the label that names it, while that label lives.
+class PanelGroup : public Fl_Group {
+ public:
+  PanelGroup() : Fl_Group(0, 0, 1, 1) {}
+  ~PanelGroup() override { Name(nullptr); }
+
+  void Name(Fl_Widget* label) {
+    if (label_) Fl::release_widget_pointer(label_);
+    label_ = label;
+    if (label_) Fl::watch_widget_pointer(label_);
+  }
+  Fl_Widget* Label() const { return label_; }
+
+ private:
+  Fl_Widget* label_ = nullptr;
+};
+
 class Panel : public FltkWidget {
  public:
-  explicit Panel(FltkWidget* parent) : FltkWidget(parent), group_{Make<Fl_Group>(0, 0, 1, 1)} {
+  explicit Panel(FltkWidget* parent) : FltkWidget(parent), group_{Make<PanelGroup>()} {
     group_.w->end();
     group_.w->box(FL_THIN_UP_BOX);
     // Without a resizable child a group moves its children with it, unscaled.
@@ -201,8 +219,10 @@ class Panel : public FltkWidget {
     ArrangeStops(*group_.w, stops);
   }
 
+  void SetLabel(Widget& label) override { group_.w->Name(&static_cast<FltkWidget&>(label).widget()); }
+
  private:
-  Child<Fl_Group> group_;
+  Child<PanelGroup> group_;
 };
 
 class Label : public FltkWidget {
@@ -324,7 +344,18 @@ class Field : public Fl_Input {
       fl_beep();
       return 1;
     }
-    return Fl_Input::handle(FL_KEYBOARD);
+    // A key that edits over a selection replaces all of it, so the change is
+    // told with that range: the selection deleted, then what was typed put in.
+    const bool deletes = key == FL_BackSpace || key == FL_Delete;
+    const bool types = Fl::event_length() > 0 && static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20;
+    if (position() != mark() && !(state & (FL_CTRL | FL_ALT | FL_META)) && (deletes || types) &&
+        !Fl::compose_state) {
+      editing_ = fltk::accessibility::TextChange{std::min(position(), mark()), std::abs(position() - mark()),
+                                                 deletes ? 0 : Fl::event_length()};
+    }
+    const int handled = Fl_Input::handle(FL_KEYBOARD);
+    editing_.reset();
+    return handled;
   }
 
   // Puts a pasted text (Windows-1252, already under the rule) in place of the
@@ -344,6 +375,10 @@ class Field : public Fl_Input {
   // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
  public:
   static inline fltk::accessibility::TextListener listener = nullptr;
+  static inline fltk::accessibility::AnnounceListener announce_listener = nullptr;
+  void Announce() {
+    if (announce_listener) announce_listener(*this);
+  }
   void SetText(const std::string& utf8) {
     const int before = size();
     if (value(utf8.data(), static_cast<int>(utf8.size()))) Tell({0, before, size()});
@@ -387,6 +422,8 @@ class Edit : public FltkWidget {
     field_.w->textcolor(FlColor(font.color));
     field_.w->redraw();
   }
+
+  void Announce() override { field_.w->Announce(); }
 
   std::string Text() const override {
     const Field& field = *field_.w;
@@ -462,6 +499,15 @@ Fl_Widget& WidgetOf(const TControl& control) {
 }
 
 void ListenToFields(accessibility::TextListener listener) { native::Field::listener = listener; }
+
+void ListenToAnnouncements(accessibility::AnnounceListener listener) {
+  native::Field::announce_listener = listener;
+}
+
+Fl_Widget* LabelOf(Fl_Widget& panel) {
+  auto* group = dynamic_cast<native::PanelGroup*>(&panel);
+  return group ? group->Label() : nullptr;
+}
 
 bool PasteClipboardInto(Fl_Widget& field) {
   auto* ours = dynamic_cast<native::Field*>(&field);

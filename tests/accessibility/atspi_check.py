@@ -177,6 +177,9 @@ class Events:
     def on_event(self, event):
         source = event.source
         data = event.any_data if isinstance(event.any_data, (str, int, bool)) else None
+        # A notification's text is its description, read as it is told.
+        if source.get_role_name() == "notification":
+            data = source.get_description()
         self.seen.append((event.type, source.get_role_name(), source.get_name(), event.detail1, data))
 
     def arrived(self, kind, role, name, detail1=None, data=None, timeout=DEADLINE):
@@ -199,7 +202,7 @@ EDIT2 = "Résultat"
 # The whole window in tree order (panels in tab order, then their children).
 EXPECTED_TREE = [
     ("frame", TITLE),
-    ("panel", ""), ("label", "choix du polynome générateur"),
+    ("panel", "choix du polynome générateur"), ("label", "choix du polynome générateur"),
     *[("radio button", caption) for caption in OPTIONS],
     ("panel", ""), ("label", EDIT1), ("entry", EDIT1),
     ("panel", ""), ("label", EDIT2), ("entry", EDIT2), ("push button", "calcul"),
@@ -263,7 +266,7 @@ def case_tree(vorelk):
     launcher = start_launcher(True)
     events = Events("object:state-changed:checked", "object:state-changed:focused",
                     "object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
-                    "window:create", "window:destroy", "window:activate")
+                    "window:create", "window:destroy", "window:activate", "object:state-changed:showing")
     program = start_program(vorelk)
     app = wait_for(find_application)
     if not check(app is not None, "the program appears on the accessibility bus"):
@@ -282,6 +285,11 @@ def case_tree(vorelk):
     button = find(app, "push button", "calcul")
     options = [find(app, "radio button", caption) for caption in OPTIONS]
     check({"active", "showing", "visible", "enabled"} <= states(frame), "the frame is active and showing")
+    check(events.arrived("window:activate", "frame", TITLE), "the frame's activate event, once a client listens")
+    panel = find(app, "panel", "choix du polynome générateur")
+    labels = [relation.get_target(0).get_name() for relation in (panel.get_relation_set() if panel else [])
+              if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    check(labels == ["choix du polynome générateur"], f"the options' panel is labelled by its caption ({labels})")
     for option in options:
         s = states(option)
         check({"focusable", "checkable", "enabled", "showing"} <= s and "checked" not in s,
@@ -332,6 +340,27 @@ def case_tree(vorelk):
     button.do_action(0)
     check(wait_for(lambda: text_of(edit2) == "1001 0100 0011 101"), "calcul's action writes CAN's remainder")
     check(events.arrived("object:text-changed:insert", "entry", EDIT2), "Edit2's text event")
+    check(events.arrived("object:state-changed:showing", "notification", EDIT2, 1, "1001 0100 0011 101"),
+          "the result is shown as a notification, to be read wherever the focus is")
+    shown = sum(1 for e in events.seen if e[:4] == ("object:state-changed:showing", "notification", EDIT2, 1))
+    button.do_action(0)
+    check(wait_for(lambda: sum(1 for e in events.seen
+                               if e[:4] == ("object:state-changed:showing", "notification", EDIT2, 1)) == shown + 1),
+          "the same result again is shown again, once")
+
+    # Typing over a selected text: the selection deleted, then what was typed.
+    Atspi.EditableText.set_text_contents(edit1, "10010001")
+    edit1.grab_focus()
+    Atspi.Text.set_selection(edit1, 0, 0, 8)
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
+                            capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=DEADLINE)
+    subprocess.run(["xdotool", "type", "1"], timeout=DEADLINE)
+    check(wait_for(lambda: text_of(edit1) == "1"), f"a key typed over the selection replaced it ({text_of(edit1)!r})")
+    check(events.arrived("object:text-changed:delete", "entry", EDIT1, 0, "10010001"),
+          "the selection's deletion is told whole")
+    check(events.arrived("object:text-changed:insert", "entry", EDIT1, 0, "1"), "then the typed character")
+    Atspi.EditableText.set_text_contents(edit1, "10010001")
 
     # A refused length: the box is read and dismissed through the tree.
     Atspi.EditableText.set_text_contents(edit1, "100")
@@ -428,6 +457,7 @@ def case_slow_session_bus(vorelk, close_window, how):
     if launcher:
         launcher.terminate()
         launcher.wait()
+
 
 BIG_DEADLINE = 120.0  # seconds for a call that carries 100 MB
 INT_MAX = 2**31 - 1

@@ -8,7 +8,9 @@
 #include <atk/atk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "forms/fltk/a11y/atk_objects.h"
@@ -61,8 +63,23 @@ bool ListenersTakeKey(int event) {
         key.keyval = c < 0x100 ? c : (c | 0x01000000);  // X keysyms of Unicode characters
       }
     }
-    key.string = const_cast<gchar*>(Fl::event_text() ? Fl::event_text() : "");
-    key.length = Fl::event_length();
+    // A key is named as GTK names it: by the character it typed when that is
+    // one that shows (or Ctrl is held), otherwise by its key symbol ("Tab",
+    // "Return", "space", "BackSpace"), which is what a screen reader echoes.
+    static std::string name;
+    const char* text = Fl::event_text() ? Fl::event_text() : "";
+    const int length = std::max(Fl::event_length(), 0);
+    const gunichar typed = length > 0 ? g_utf8_get_char_validated(text, length) : static_cast<gunichar>(-1);
+    const bool shows = typed != static_cast<gunichar>(-1) && typed != static_cast<gunichar>(-2) &&
+                       g_unichar_isgraph(typed);
+    if (shows || (length > 0 && (Fl::event_state() & FL_CTRL))) {
+      name.assign(text, static_cast<std::size_t>(length));
+    } else {
+      const char* symbol = XKeysymToString(static_cast<KeySym>(Fl::event_key()));
+      name = symbol ? symbol : "";
+    }
+    key.string = name.data();
+    key.length = static_cast<gint>(name.size());
     if (fl_xevent && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease)) {
       key.state = fl_xevent->xkey.state;
       key.keycode = static_cast<guint16>(fl_xevent->xkey.keycode);
@@ -87,8 +104,23 @@ int Dispatch(int event, Fl_Window* window) {
   return taken ? 1 : Fl::handle_(event, window);
 }
 
+// The bridge listens to ATK's signals only once a screen reader is there: what
+// was told before then went nowhere. When it starts listening to windows, the
+// window that is active and the control that has the focus are told again, as
+// a window just activated would tell them.
+guint (*add_global_listener)(GSignalEmissionHook, const gchar*) = nullptr;
+bool retell_pending = false;
+
+guint AddGlobalListener(GSignalEmissionHook listener, const gchar* event_type) {
+  const guint id = add_global_listener ? add_global_listener(listener, event_type) : 0;
+  if (id && event_type && std::strstr(event_type, "AtkWindow:activate")) retell_pending = true;
+  return id;
+}
+
 void SetUpUtility() {
   auto* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+  add_global_listener = util->add_global_event_listener;
+  util->add_global_event_listener = Guarded<AddGlobalListener>;
   util->get_root = Guarded<GetRoot>;
   util->get_toolkit_name = Guarded<GetToolkitName>;
   util->get_toolkit_version = Guarded<GetToolkitVersion>;
@@ -337,10 +369,44 @@ void TrackText(Accessible* field) {
   }
 }
 
+void Retell() {
+  if (!retell_pending) return;
+  retell_pending = false;
+  for (Accessible* window : RootWindows()) {
+    if (!window->widget || !window->seen->active) continue;
+    atk_object_notify_state_change(ATK_OBJECT(window), ATK_STATE_ACTIVE, TRUE);
+    g_signal_emit_by_name(window, "activate");
+  }
+  if (focused_object && AsObjectAlive(focused_object)) {
+    atk_object_notify_state_change(focused_object, ATK_STATE_FOCUSED, TRUE);
+  }
+}
+
+// A notification is shown anew for each reading: hidden first if it still is.
+void Announced(Fl_Widget& widget) {
+  auto* in = dynamic_cast<Fl_Input_*>(&widget);
+  if (!in) return;
+  Accessible* notification = NotificationFor(&widget);
+  Seen& seen = *notification->seen;
+  seen.said.assign(in->value(), static_cast<std::size_t>(std::max(in->size(), 0)));
+  if (seen.showing) atk_object_notify_state_change(ATK_OBJECT(notification), ATK_STATE_SHOWING, FALSE);
+  seen.showing = true;
+  atk_object_notify_state_change(ATK_OBJECT(notification), ATK_STATE_SHOWING, TRUE);
+}
+
+void OnAnnounce(Fl_Widget& widget) noexcept {
+  try {
+    Announced(widget);
+  } catch (...) {
+    // This reading is lost; the field and its text are as they were.
+  }
+}
+
 void Track() {
   TrackWindows();
   Fl_Widget* focus = Fl::focus();
   SetFocused(focus && KindOf(focus) != Kind::Hidden && focus->top_window() ? ObjectFor(focus) : nullptr);
+  Retell();
   for (Accessible* object : AllObjects()) {
     if (!object->widget) continue;
     if (object->kind == Kind::RadioButton) {
@@ -385,6 +451,7 @@ extern "C" __attribute__((visibility("default"))) bool vorelk_accessibility_star
     Root();
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     if (host.listen_to_fields) host.listen_to_fields(OnTextChange);
+    if (host.listen_to_announcements) host.listen_to_announcements(OnAnnounce);
     Fl::event_dispatch(Dispatch);
     Fl::add_check(OnLoopTurn);
     OnLoopTurn(nullptr);

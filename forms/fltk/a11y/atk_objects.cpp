@@ -91,12 +91,37 @@ const gchar* GetName(AtkObject* object) {
     name = program_invocation_short_name;
   } else if (!w) {
     name.clear();
-  } else if (a->kind == Kind::Field) {
+  } else if (a->kind == Kind::Field || a->kind == Kind::Notification) {
     name = FieldName(w);
+  } else if (Fl_Widget* label = a->kind == Kind::Panel && host.label_of ? host.label_of(*w) : nullptr) {
+    name = CaptionOf(label->label());
   } else {
     name = CaptionOf(w->label());
   }
   return name.c_str();
+}
+
+// A notification says its field's name, then the text it was told.
+const gchar* GetDescription(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  return a->kind == Kind::Notification && a->widget ? a->seen->said.c_str() : "";
+}
+
+// A panel named by a label is labelled by it, as a frame is by its caption;
+// the label says it labels the panel.
+AtkRelationSet* RefRelationSet(AtkObject* object) {
+  AtkRelationSet* relations = parent_class->ref_relation_set(object);
+  Accessible* a = AsAccessible(object);
+  Fl_Widget* w = a->widget;
+  if (!w || !host.label_of) return relations;
+  if (a->kind == Kind::Panel) {
+    if (Fl_Widget* label = host.label_of(*w)) {
+      atk_relation_set_add_relation_by_type(relations, ATK_RELATION_LABELLED_BY, ATK_OBJECT(ObjectFor(label)));
+    }
+  } else if (a->kind == Kind::Label && w->parent() && host.label_of(*w->parent()) == w) {
+    atk_relation_set_add_relation_by_type(relations, ATK_RELATION_LABEL_FOR, ATK_OBJECT(ObjectFor(w->parent())));
+  }
+  return relations;
 }
 
 AtkRole GetRole(AtkObject* object) {
@@ -111,6 +136,7 @@ AtkRole GetRole(AtkObject* object) {
     case Kind::RadioButton: return ATK_ROLE_RADIO_BUTTON;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
     case Kind::Field: return ATK_ROLE_ENTRY;
+    case Kind::Notification: return ATK_ROLE_NOTIFICATION;
     case Kind::Hidden: break;
   }
   return ATK_ROLE_UNKNOWN;
@@ -120,6 +146,10 @@ AtkObject* GetParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   if (a->kind == Kind::Root || !a->widget) return nullptr;
   if (a->kind == Kind::Window) return ATK_OBJECT(Root());
+  if (a->kind == Kind::Notification) {
+    Fl_Window* window = a->widget->top_window();
+    return window ? ATK_OBJECT(ObjectFor(window)) : nullptr;
+  }
   Fl_Group* parent = a->widget->parent();
   return parent ? ATK_OBJECT(ObjectFor(parent)) : nullptr;
 }
@@ -127,6 +157,7 @@ AtkObject* GetParent(AtkObject* object) {
 gint GetNChildren(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   if (a->kind == Kind::Root) return static_cast<gint>(RootWindows().size());
+  if (a->kind == Kind::Notification) return 0;
   return static_cast<gint>(ExposedChildren(a->widget).size());
 }
 
@@ -144,7 +175,8 @@ AtkObject* RefChild(AtkObject* object, gint index) {
 
 gint GetIndexInParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
-  if (a->kind == Kind::Root || !a->widget) return -1;
+  // A notification is not among its window's children: it is only ever told of.
+  if (a->kind == Kind::Root || a->kind == Kind::Notification || !a->widget) return -1;
   if (a->kind == Kind::Window) {
     auto& windows = RootWindows();
     auto it = std::find(windows.begin(), windows.end(), a);
@@ -162,6 +194,13 @@ AtkStateSet* RefStateSet(AtkObject* object) {
   if (a->kind == Kind::Root) return states;
   if (!w) {
     atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  if (a->kind == Kind::Notification) {
+    if (a->seen->showing) {
+      atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+      atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
     return states;
   }
   if (w->visible()) atk_state_set_add_state(states, ATK_STATE_VISIBLE);
@@ -215,6 +254,8 @@ void AccessibleClassInit(gpointer klass, gpointer) {
   atk->ref_child = Guarded<RefChild>;
   atk->get_index_in_parent = Guarded<GetIndexInParent, -1>;
   atk->ref_state_set = Guarded<RefStateSet>;
+  atk->get_description = Guarded<GetDescription>;
+  atk->ref_relation_set = Guarded<RefRelationSet>;
   G_OBJECT_CLASS(klass)->finalize = Guarded<Finalize>;
 }
 
@@ -619,6 +660,11 @@ GType TypeFor(Kind kind) {
   }
 }
 
+std::unordered_map<Fl_Widget*, Accessible*>& Notifications() {
+  static std::unordered_map<Fl_Widget*, Accessible*> notifications;
+  return notifications;
+}
+
 std::unordered_map<Fl_Widget*, Accessible*>& Objects() {
   static std::unordered_map<Fl_Widget*, Accessible*> objects;
   return objects;
@@ -690,6 +736,28 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   return a;
 }
 
+Accessible* NotificationFor(Fl_Widget* field) {
+  auto& notifications = Notifications();
+  auto it = notifications.find(field);
+  if (it != notifications.end() && it->second->widget == field) return it->second;
+  Accessible* a = AsAccessible(g_object_new(accessible_type, nullptr));
+  if (!a->seen) {
+    g_object_unref(a);
+    throw std::bad_alloc();
+  }
+  a->kind = Kind::Notification;
+  a->widget = field;
+  Fl::watch_widget_pointer(a->widget);
+  atk_object_initialize(ATK_OBJECT(a), nullptr);
+  if (it != notifications.end()) {
+    g_object_unref(it->second);
+    it->second = a;
+  } else {
+    notifications.emplace(field, a);
+  }
+  return a;
+}
+
 Accessible* Root() {
   static Accessible* root = [] {
     Accessible* a = AsAccessible(g_object_new(accessible_type, nullptr));
@@ -716,14 +784,15 @@ std::vector<Accessible*> AllObjects() {
 }
 
 void ForgetDeadObjects() {
-  auto& objects = Objects();
-  for (auto it = objects.begin(); it != objects.end();) {
-    if (it->second->widget) {
-      ++it;
-      continue;
+  for (auto* objects : {&Objects(), &Notifications()}) {
+    for (auto it = objects->begin(); it != objects->end();) {
+      if (it->second->widget) {
+        ++it;
+        continue;
+      }
+      g_object_unref(it->second);
+      it = objects->erase(it);
     }
-    g_object_unref(it->second);
-    it = objects.erase(it);
   }
 }
 

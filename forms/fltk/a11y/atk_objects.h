@@ -34,7 +34,9 @@ struct Guard<F, kOnFailure...> {
 template <auto F, auto... kOnFailure>
 constexpr auto Guarded = &Guard<F, kOnFailure...>::Call;
 
-enum class Kind { Root, Window, Panel, Label, RadioButton, Button, Field, Hidden };
+// A Notification stands for a field whose text the program has read out: it
+// is shown (as a desktop's notification is) each time, wherever the focus is.
+enum class Kind { Root, Window, Panel, Label, RadioButton, Button, Field, Notification, Hidden };
 
 // What an accessible object last told about its widget, so that only the
 // differences are sent.
@@ -47,6 +49,8 @@ struct Seen {
   int caret_byte = 0;  // in FLTK's UTF-8, compared each turn
   int caret = 0;       // in characters, as told
   int unread_size = -1;  // the field's size when its text could not be copied
+  std::string said;      // a notification's text
+  bool showing = false;  // a notification's, since its first time
 };
 
 // One accessible object per widget (and one root for the program). `widget`
@@ -70,6 +74,8 @@ Accessible* ObjectFor(Fl_Widget* widget);
 Accessible* Root();
 // The top-level windows the root shows, in the order they appeared.
 std::vector<Accessible*>& RootWindows();
+// The notification that reads out `field`'s text, made on first use.
+Accessible* NotificationFor(Fl_Widget* field);
 // Every object made so far for a widget (live or defunct).
 std::vector<Accessible*> AllObjects();
 // Drops the objects whose widget is gone.

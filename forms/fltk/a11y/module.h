@@ -21,6 +21,8 @@ struct TextChange {
 };
 // Called as each change is made, once the field holds its new text.
 using TextListener = void (*)(Fl_Widget& field, const TextChange& change);
+// Called when the program has a field's text read out, wherever the focus is.
+using AnnounceListener = void (*)(Fl_Widget& field);
 
 // What the program hands the module. Plain function pointers: the module sees
 // the form toolkit only through these.
@@ -34,6 +36,10 @@ struct Host {
   bool (*paste_clipboard)(Fl_Widget& field);
   // From now on every field tells `listener` of each change of its text.
   void (*listen_to_fields)(TextListener listener);
+  // From now on every field tells `listener` when its text is to be read out.
+  void (*listen_to_announcements)(AnnounceListener listener);
+  // The label that names a panel (one of its children), or null.
+  Fl_Widget* (*label_of)(Fl_Widget& panel);
 };
 
 // The module's entry point, `extern "C"`, looked up by this name. Returns false

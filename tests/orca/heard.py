@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""heard.py -- what Orca says while a keyboard user goes through the window, against what must be heard
+  usage: heard.py ORCA_KIT_RUN [--forced] VORELK
+
+Runs the kit's walk (Orca headless, its own X server and buses) and checks that each line of
+heard.tsv is spoken, in the table's order, after the key of its step. Exits 77 (skipped) where the
+walk cannot run: it needs to unshare a PID namespace, which only root may."""
+import csv, os, subprocess, sys
+
+SKIPPED = 77
+here = os.path.dirname(os.path.abspath(__file__))
+kit_run, args = sys.argv[1], sys.argv[2:]
+
+if not os.path.exists(kit_run):
+    print(f"skipped: no Orca kit at {kit_run}")
+    sys.exit(SKIPPED)
+probe = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"], capture_output=True)
+if probe.returncode != 0:
+    print("skipped: this user may not unshare a PID namespace, which the walk needs "
+          f"({probe.stderr.decode(errors='replace').strip()})")
+    sys.exit(SKIPPED)
+
+walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600)
+transcript = [line.split("\t", 1) for line in walk.stdout.splitlines() if "\t" in line]
+if walk.returncode != 0:
+    print(walk.stdout, walk.stderr, sep="\n")
+    sys.exit("the walk did not run to its end")
+
+with open(os.path.join(here, "heard.tsv"), encoding="utf-8") as f:
+    wanted = [row for row in csv.reader(f, delimiter="\t") if row and not row[0].startswith("#")]
+
+failures, at = 0, 0
+for key, words, why in wanted:
+    found = next((i for i in range(at, len(transcript))
+                  if transcript[i][0] == key and words in transcript[i][1]), None)
+    if found is None:
+        failures += 1
+        print(f"FAIL after {key}: {words!r} ({why})")
+    else:
+        at = found + 1
+        print(f"ok   after {key}: {words!r} ({why})")
+
+if failures:
+    print("\nwhat Orca said:")
+    for key, utterance in transcript:
+        print(f"  {key}\t{utterance}")
+print(f"{len(wanted) - failures} passed, {failures} failed")
+sys.exit(1 if failures else 0)
