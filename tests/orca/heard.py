@@ -5,7 +5,7 @@
 Runs the kit's walk (Orca headless, its own X server and buses) and checks that each line of
 heard.tsv is spoken, in the table's order, after the key of its step. Exits 77 (skipped) where the
 walk cannot run: it needs to unshare a PID namespace, which only root may."""
-import csv, os, subprocess, sys
+import csv, os, shutil, subprocess, sys
 
 SKIPPED = 77
 here = os.path.dirname(os.path.abspath(__file__))
@@ -20,11 +20,24 @@ if probe.returncode != 0:
           f"({probe.stderr.decode(errors='replace').strip()})")
     sys.exit(SKIPPED)
 
-walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600)
+# The kit keeps its logs when asked: a walk that fails shows why, then they go.
+walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600,
+                      env={**os.environ, "ORCA_KIT_KEEP": "1"})
+logs = next((line.split("run: logs in ", 1)[1].strip() for line in walk.stderr.splitlines()
+             if line.startswith("run: logs in ")), None)
 transcript = [line.split("\t", 1) for line in walk.stdout.splitlines() if "\t" in line]
-if walk.returncode != 0:
-    print(walk.stdout, walk.stderr, sep="\n")
-    sys.exit("the walk did not run to its end")
+try:
+    if walk.returncode != 0:
+        print(walk.stdout, walk.stderr, sep="\n")
+        for name in ("dbus.log", "app.err", "orca.out"):
+            path = os.path.join(logs or "", name)
+            if logs and os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    print(f"--- the end of {name}:", *f.readlines()[-15:], sep="\n")
+        sys.exit("the walk did not run to its end")
+finally:
+    if logs and os.path.basename(logs).startswith("orca-kit-run."):
+        shutil.rmtree(logs, ignore_errors=True)
 
 with open(os.path.join(here, "heard.tsv"), encoding="utf-8") as f:
     wanted = [row for row in csv.reader(f, delimiter="\t") if row and not row[0].startswith("#")]
