@@ -21,23 +21,43 @@ if probe.returncode != 0:
     sys.exit(SKIPPED)
 
 # The kit keeps its logs when asked: a walk that fails shows why, then they go.
-walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600,
-                      env={**os.environ, "ORCA_KIT_KEEP": "1"})
-logs = next((line.split("run: logs in ", 1)[1].strip() for line in walk.stderr.splitlines()
-             if line.startswith("run: logs in ")), None)
-transcript = [line.split("\t", 1) for line in walk.stdout.splitlines() if "\t" in line]
-try:
-    if walk.returncode != 0:
-        print(walk.stdout, walk.stderr, sep="\n")
-        for name in ("dbus.log", "app.err", "orca.out"):
+# A desktop that could not be set up (its window manager or Orca not up in
+# time, on a loaded machine) says nothing of the program: that walk is run
+# again, a few times at most. Any failure once the program runs is final.
+SETUP_FAILURES = ("desktop: timed out", "walk: timed out waiting for Orca to start", "desktop: no X server")
+
+
+def walk_once():
+    walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600,
+                          env={**os.environ, "ORCA_KIT_KEEP": "1"})
+    logs = next((line.split("run: logs in ", 1)[1].strip() for line in walk.stderr.splitlines()
+                 if line.startswith("run: logs in ")), None)
+    said = {}
+    try:
+        for name in ("dbus.log", "app.err", "orca.out", "openbox.log"):
             path = os.path.join(logs or "", name)
             if logs and os.path.exists(path):
                 with open(path, errors="replace") as f:
-                    print(f"--- the end of {name}:", *f.readlines()[-15:], sep="\n")
-        sys.exit("the walk did not run to its end")
-finally:
-    if logs and os.path.basename(logs).startswith("orca-kit-run."):
-        shutil.rmtree(logs, ignore_errors=True)
+                    said[name] = f.readlines()[-15:]
+    finally:
+        if logs and os.path.basename(logs).startswith("orca-kit-run."):
+            shutil.rmtree(logs, ignore_errors=True)
+    return walk, said
+
+
+for attempt in range(1, 4):
+    walk, said = walk_once()
+    told = [walk.stderr, *(line for lines in said.values() for line in lines)]
+    setup_failed = walk.returncode != 0 and any(failure in text for text in told for failure in SETUP_FAILURES)
+    if not setup_failed:
+        break
+    print(f"note: the desktop was not set up on attempt {attempt}; the walk runs again")
+transcript = [line.split("\t", 1) for line in walk.stdout.splitlines() if "\t" in line]
+if walk.returncode != 0:
+    print(walk.stdout, walk.stderr, sep="\n")
+    for name, lines in said.items():
+        print(f"--- the end of {name}:", *lines, sep="\n")
+    sys.exit("the walk did not run to its end")
 
 with open(os.path.join(here, "heard.tsv"), encoding="utf-8") as f:
     wanted = [row for row in csv.reader(f, delimiter="\t") if row and not row[0].startswith("#")]
