@@ -306,6 +306,8 @@ TEST_F(FormsTest, APastePastTheCapIsRefusedWhole) {
   announced_zero.announced = 0;
   peer::Answer announced_4g = InIncrements(Text("1001"), 4);
   announced_4g.announced = 0xFFFFFFFFu;
+  peer::Answer unannounced = InIncrements(Text(Digits(100'000)), 30'000);
+  unannounced.unannounced = true;
   peer::Answer announced_2g = InIncrements(Text("1001"), 4);
   announced_2g.announced = 0x80000008u;
   CheckAnswers(*field_, *edit_, {
@@ -314,6 +316,7 @@ TEST_F(FormsTest, APastePastTheCapIsRefusedWhole) {
       {"increments past the cap", InIncrements(Text(Digits(kCap + 1)), 4 << 20), std::nullopt},
       {"increments without end", endless, std::nullopt},
       {"announcing 0 bytes", announced_zero, Digits(100'000)},
+      {"announcing no size", unannounced, Digits(100'000)},
       {"announcing 4 GiB", announced_4g, std::nullopt},
       {"announcing 2 GiB and 8 bytes", announced_2g, std::nullopt},
   });

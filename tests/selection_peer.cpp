@@ -123,7 +123,7 @@ void Peer::OnRequest(const XSelectionRequestEvent& request) {
       const long size = answer_.announced ? static_cast<long>(*answer_.announced)
                                           : static_cast<long>(answer_.bytes.size());
       XChangeProperty(display_, requestor_, property_, Intern(display_, "INCR"), 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&size), 1);
+                      reinterpret_cast<const unsigned char*>(&size), answer_.unannounced ? 0 : 1);
     }
   }
   XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));

@@ -19,6 +19,7 @@ struct Answer {
   std::string bytes;
   std::size_t increment = 0;  // 0: in one piece; otherwise INCR, in increments of this size
   std::optional<std::uint32_t> announced;  // INCR's announced size; bytes.size() unless told
+  bool unannounced = false;                // INCR with no size at all, as some owners send it
   std::string later_type;                  // the type of the increments after the first, if other
   bool endless = false;                    // the increments never end (bytes, again and again)
   std::size_t stall_after = SIZE_MAX;      // increments sent before it stops answering

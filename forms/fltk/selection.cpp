@@ -224,8 +224,9 @@ void OnSelectionNotify(const XSelectionEvent& event) {
   const Answer answer = TakeProperty(kSelectionMaxBytes, reader.received);
   if (answer.read != Answer::kRead) return Finish(std::nullopt);
   if (answer.type == reader.atoms.incr) {
-    // The announced size is a lower bound, but one past the cap is refused now.
-    if (answer.format != 32 || answer.items != 1 || answer.first > kSelectionMaxBytes) {
+    // The size it announces, if any (some owners leave it out), is a lower
+    // bound: one past the cap is refused now.
+    if (answer.format == 32 && answer.items > 0 && answer.first > kSelectionMaxBytes) {
       return Finish(std::nullopt);
     }
     // Deleting the property (done) starts the increments.
