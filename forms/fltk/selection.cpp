@@ -328,9 +328,11 @@ void Start(Atom selection, Time time, std::vector<Atom> targets, SelectionText d
   reader.drop_target = drop_target;
   reader.stage = Stage::kWhole;
   // The program may have just taken the selection itself (a copy in the same
-  // turn of the loop); the server must see that before it sees this request,
-  // or it finds no owner, or the one before.
-  XFlush(fl_display);
+  // turn of the loop); the server must have handled that before it sees this
+  // request, or it finds no owner, or the one before. A flush is not enough:
+  // the server may read this connection first. FLTK's loop handles whatever
+  // events the sync brings in before it waits again.
+  XSync(fl_display, False);
   Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
   ConvertNext();
 }

@@ -338,8 +338,8 @@ class Field : public Fl_Input {
     if (key == FL_Enter || key == FL_KP_Enter) return 1;
     // FLTK's input pastes on Ctrl+V whatever Shift says, and on Shift+Insert
     // (Fl_Input::handle_key). Every V with Ctrl held is decided here, so no
-    // combination reaches FLTK's own paste: those FLTK takes as paste paste,
-    // the others do nothing.
+    // combination reaches FLTK's own paste: Ctrl alone (Shift or not) pastes,
+    // with Alt or Meta as well it does nothing.
     const int held = state & (FL_CTRL | FL_ALT | FL_META);
     if (key == 'v' && (held & FL_CTRL)) {
       if (held == FL_CTRL) Paste(fltk::Selection::kClipboard);
