@@ -363,7 +363,8 @@ std::vector<Atom> OfferedTypes(const Drag& d) {
 int OnDrop(const XClientMessageEvent& message, Fl_Window& window) {
   const auto source = static_cast<Window>(message.data.l[0]);
   const Drag ended = std::exchange(drag, {});
-  // A drop with no drag before it (or another's) comes from no pointer here.
+  // A drop with no drag before it (or another's) comes from no pointer here,
+  // and FLTK has no drag to end.
   const bool followed = ended.source != 0 && ended.source == source;
   Drop drop{source, message.window, static_cast<Time>(message.data.l[2]), {}};
   if (followed) drop.offered = OfferedTypes(ended);
@@ -394,6 +395,11 @@ int OnClientMessage(const XClientMessageEvent& message) {
     for (std::size_t i = 0; i < drag.types.size(); ++i) {
       drag.types[i] = static_cast<Atom>(message.data.l[2 + i]);
     }
+  } else if (message.message_type == a.xdnd_position && source != drag.source) {
+    // FLTK follows a drag from its first position, with or without an enter;
+    // one that never said what it offers offers nothing.
+    drag = {};
+    drag.source = source;
   } else if (message.message_type == a.xdnd_leave && source == drag.source) {
     drag = {};
   } else if (message.message_type == a.xdnd_drop) {
