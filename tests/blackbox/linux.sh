@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # linux.sh -- drives the real vorelk window as a person would: clicks, keys, the clipboard
-#   usage (under an X server of its own): linux.sh VORELK CLOSE_WINDOW DROP_TEXT
+#   usage (under an X server of its own): linux.sh VORELK CLOSE_WINDOW SERVE_TEXT DROP_TEXT
 set -uo pipefail
 
 vorelk=$1
 close_window=$2
-drop_text=$3
+serve_text=$3
+drop_text=$4
 here=$(dirname "$0")
 source "$here/common.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 start() { start_program "$vorelk"; }
 
@@ -44,19 +48,19 @@ wait_field() {
 }
 
 # Pastes $1 with the keys $2 (ctrl+v, ctrl+shift+v) from another program that
-# serves the clipboard once, and waits until it has: the program has then taken
-# the paste or refused it.
+# serves the clipboard once (serve_text), once it owns it, and waits until it
+# has served it: the program has then taken the paste or refused it.
 paste_once() {
   local server
-  # The display in its command line tells this run's server from another's.
-  printf '%s' "$1" | xclip -display "$DISPLAY" -i -selection clipboard -t UTF8_STRING -loops 1 >/dev/null 2>&1
-  server=$(pgrep -n -x -f "xclip -display $DISPLAY -i -selection clipboard -t UTF8_STRING -loops 1")
-  xdotool key "$2"
+  : >"$work/owned"
+  printf '%s' "$1" | "$serve_text" >"$work/owned" &
+  server=$!
   for _ in $(seq 400); do
-    kill -0 "$server" 2>/dev/null || return 0
+    [[ -s "$work/owned" ]] && break
     sleep 0.05
   done
-  echo "the paste of ${#1} characters was never read" >&2
+  xdotool key "$2"
+  wait "$server" || echo "the paste of ${#1} characters was never read" >&2
 }
 
 # What the paste rule keeps of a pasted text: without one line break at its end.
@@ -155,9 +159,6 @@ check_result() {
   if [[ "$result" == "$want" ]]; then pass "$what, then answered"; else fail "$what" "result '$result', want '$want'"; fi
   kill "$pid"; wait "$pid" 2>/dev/null
 }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # A line of $1 characters: zeros and a closing blank, so text.
 write_line() { { head -c $(($1 - 1)) /dev/zero | tr '\0' '0'; printf ' '; } >"$work/line"; }
