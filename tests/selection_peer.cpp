@@ -33,6 +33,10 @@ Peer::Peer(const char* display_name, const char* selection, Answer answer)
   time_ = event.xproperty.time;
   selection_ = Intern(display_, selection);
   XSetSelectionOwner(display_, selection_, window_, time_);
+  // A claim older than the present owner's is ignored: the present time then.
+  if (XGetSelectionOwner(display_, selection_) != window_) {
+    XSetSelectionOwner(display_, selection_, window_, CurrentTime);
+  }
   XSync(display_, False);
 }
 

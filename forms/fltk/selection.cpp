@@ -95,6 +95,7 @@ bool IsText(Atom type) { return type == XA_STRING || IsUtf8Text(type); }
 
 void OnSilence(void*);
 void OnQueued(void*);
+void OnTick(void*);
 
 void SendFinished(Display* display, Window source, Window target, bool taken) {
   XEvent event{};
@@ -123,6 +124,7 @@ void DropWindow() {
 SelectionText Stop(bool taken) {
   Fl::remove_timeout(OnSilence);
   Fl::remove_timeout(OnQueued);
+  Fl::remove_timeout(OnTick);
   reader.stage = Stage::kIdle;
   DropWindow();
   std::string().swap(reader.received);
@@ -287,6 +289,16 @@ void PumpGuarded() {
 void OnEvents(FL_SOCKET, void*) { PumpGuarded(); }
 void OnQueued(void*) { PumpGuarded(); }
 
+// Xlib reads whatever has come while it waits for a reply, and an event it
+// holds shows on no socket: while a request is pending, its queue is also
+// looked at every few hundredths of a second.
+constexpr double kTickSeconds = 0.05;
+
+void OnTick(void*) {
+  PumpGuarded();
+  if (reader.stage != Stage::kIdle) Fl::repeat_timeout(kTickSeconds, OnTick);
+}
+
 bool Open() {
   if (reader.display) return true;
   if (!fl_display) return false;
@@ -334,6 +346,7 @@ void Start(Atom selection, Time time, std::vector<Atom> targets, SelectionText d
   // events the sync brings in before it waits again.
   XSync(fl_display, False);
   Fl::add_timeout(kSelectionSilenceSeconds, OnSilence);
+  Fl::add_timeout(kTickSeconds, OnTick);
   ConvertNext();
 }
 
