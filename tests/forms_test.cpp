@@ -118,8 +118,9 @@ const char* WayName(Way way) {
 }
 
 // Pastes what the clipboard (or, for the middle button, the primary selection)
-// holds into `field` the given way, and waits until the field has had its answer.
-void PasteBy(Way way, Fl_Input& field) {
+// holds into `field` the given way, and waits until the field has had its answer
+// (the X server alone takes seconds to pass on tens of megabytes).
+void PasteBy(Way way, Fl_Input& field, double seconds = 10.0) {
   const unsigned answered = fltk::SelectionRequestsAnswered();
   switch (way) {
     case Way::kPasteEvent: Fl::paste(field, 1); return;
@@ -129,7 +130,7 @@ void PasteBy(Way way, Fl_Input& field) {
     case Way::kShiftInsert: gui::PressKeyWith(XK_Shift_L, XK_Insert); break;
     case Way::kMiddleButton: gui::Click(field, /*settle=*/false, 2); break;
   }
-  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; }, 10.0))
+  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; }, seconds))
       << "no answer to the paste";
 }
 
@@ -267,7 +268,7 @@ void CheckAnswers(Fl_Input& field, TEdit& edit, const std::vector<AnswerCase>& c
     field.position(field.size());
     Served owner("CLIPBOARD", c.answer);
     const int rung = bells.Rung();
-    PasteBy(Way::kControlV, field);
+    PasteBy(Way::kControlV, field, 120.0);
     const std::string text = edit.Text();
     EXPECT_TRUE(text == "1001" + c.kept.value_or("")) << "the field holds " << text.size() << " bytes";
     EXPECT_EQ(bells.Rung() - rung, c.kept ? 0 : 1);
