@@ -40,6 +40,11 @@ void ListenToAnnouncements(accessibility::AnnounceListener listener);
 // The label a panel is named after, or null.
 Fl_Widget* LabelOf(Fl_Widget& panel);
 
+// Reads `drop` (selection.h) into `widget`, where the drag left its cursor,
+// when it is one of the toolkit's fields; false when it takes no drops.
+struct Drop;
+bool DropInto(Fl_Widget& widget, const Drop& drop);
+
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.
 void RunHandler(const std::function<void()>& handler);

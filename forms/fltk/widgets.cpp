@@ -274,8 +274,9 @@ class RadioButton : public FltkWidget {
 class Field : public Fl_Input {
  public:
   Field() : Fl_Input(0, 0, 1, 1) {
-    // FLTK would silently cut a long paste; a field holds whatever it is given.
-    maximum_size(std::numeric_limits<int>::max());
+    // FLTK would silently cut a long paste; a field holds whatever it is given,
+    // up to what FLTK's lengths can count.
+    maximum_size(static_cast<int>(kMaxBytes));
     when(FL_WHEN_CHANGED);
     callback(OnEdited);
   }
@@ -300,6 +301,22 @@ class Field : public Fl_Input {
     });
   }
 
+  // A drop goes where the drag left the cursor, once its text has arrived;
+  // FLTK puts the cursor back meanwhile, as for a drag that left.
+  void Drop(const fltk::Drop& drop) {
+    const int at = position();
+    waiting_for_selection_ = this;
+    fltk::RequestDropText(drop, [this, at](std::optional<std::string> utf8) {
+      waiting_for_selection_ = nullptr;
+      const std::optional<std::string> kept = utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt;
+      if (kept) {
+        take_focus();
+        position(at);
+      }
+      Insert(kept);
+    });
+  }
+
  private:
   int Handle(int event) {
     switch (event) {
@@ -321,8 +338,14 @@ class Field : public Fl_Input {
         }
         return 1;
       case FL_PASTE:
-        // Anything FLTK still delivers itself (a drop) meets the same rule.
-        Insert(PastedTextFromUtf8(std::string_view(Fl::event_text(), Fl::event_length())));
+        // What FLTK still delivers itself, from the program's own selection
+        // (a drag inside the window, Fl::paste), meets the same rule.
+        if (!Fl::event_text() || Fl::event_length() < 0) {
+          fl_beep();
+          return 1;
+        }
+        Insert(PastedTextFromUtf8(std::string_view(
+            Fl::event_text(), static_cast<std::size_t>(Fl::event_length()))));
         return 1;
       default:
         break;
@@ -335,7 +358,16 @@ class Field : public Fl_Input {
     const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
     // A field has no default button to press: Return and Enter do nothing here.
     if (key == FL_Enter || key == FL_KP_Enter) return 1;
-    if ((state == FL_CTRL && key == 'v') || (state == FL_SHIFT && key == FL_Insert)) {
+    // FLTK's input pastes on Ctrl+V whatever Shift says, and on Shift+Insert
+    // (Fl_Input::handle_key). Every V with Ctrl held is decided here, so no
+    // combination reaches FLTK's own paste: Ctrl alone (Shift or not) pastes,
+    // with Alt or Meta as well it does nothing.
+    const int held = state & (FL_CTRL | FL_ALT | FL_META);
+    if (key == 'v' && (held & FL_CTRL)) {
+      if (held == FL_CTRL) Paste(fltk::Selection::kClipboard);
+      return 1;
+    }
+    if (key == FL_Insert && held == 0 && (state & FL_SHIFT)) {
       Paste(fltk::Selection::kClipboard);
       return 1;
     }
@@ -360,13 +392,23 @@ class Field : public Fl_Input {
 
   // Puts a pasted text (Windows-1252, already under the rule) in place of the
   // selection, as it is: FLTK's own paste would drop trailing blanks.
+  // A text that would take the field past kMaxBytes is refused as well.
   void Insert(const std::optional<std::string>& ansi) {
-    if (!ansi) {
+    if (!ansi || ansi->size() > kMaxBytes) {
       fl_beep();
       return;
     }
-    Put(position(), mark(), Utf8FromAnsi(*ansi));
+    const std::string utf8 = Utf8FromAnsi(*ansi);
+    const auto now = static_cast<std::size_t>(size());
+    if (utf8.size() > kMaxBytes || now > kMaxBytes - utf8.size()) {
+      fl_beep();
+      return;
+    }
+    Put(position(), mark(), utf8);
   }
+
+  // FLTK counts a field's bytes in an int and grows its buffer by doubling it.
+  static constexpr std::size_t kMaxBytes = std::numeric_limits<int>::max() / 2 - 16;
 
   static Field* waiting_for_selection_;
 
@@ -513,6 +555,13 @@ bool PasteClipboardInto(Fl_Widget& field) {
   auto* ours = dynamic_cast<native::Field*>(&field);
   if (!ours) return false;
   ours->Paste(Selection::kClipboard);
+  return true;
+}
+
+bool DropInto(Fl_Widget& widget, const Drop& drop) {
+  auto* ours = dynamic_cast<native::Field*>(&widget);
+  if (!ours) return false;
+  ours->Drop(drop);
   return true;
 }
 
