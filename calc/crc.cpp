@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "calc/register_step.h"
+
 namespace calc {
 
 bool IsBinaryString(std::string_view text) {
@@ -23,35 +25,13 @@ std::string MessageBits(std::string_view text) {
   return IsBinaryString(text) ? std::string(text) : TextToBits(text);
 }
 
-namespace {
-
-// One step of the augmented division: shift `in` into the register and, when the
-// bit leaving the n-bit window was set, subtract (XOR) the generator.
-inline std::uint32_t Step(std::uint32_t r, std::uint32_t in, std::uint32_t top,
-                          std::uint32_t generator) {
-  const std::uint32_t leaving = r & top;
-  r = (r << 1) | in;
-  return leaving ? r ^ generator : r;
-}
-
-}  // namespace
-
 std::uint32_t CrcRemainder(std::string_view message, std::uint32_t generator,
                            std::size_t length) {
-  if (length < kMinGeneratorLength || length > kMaxGeneratorLength) {
-    throw std::invalid_argument("generator length must be 2 to 33 bits");
-  }
-  const auto width = static_cast<unsigned>(length - 1);
-  const std::uint32_t top = std::uint32_t{1} << (width - 1);
-  // Below 32 bits the generator carries the x^n term, which clears the bit the
-  // shift pushes out; keep only the window so the result is below 2^n even when
-  // the caller's value has stray high bits.
-  const std::uint32_t mask = width == 32 ? ~std::uint32_t{0} : (top << 1) - 1;
-
+  const DivisionRegister g = MakeDivisionRegister(generator, length);
   std::uint32_t r = 0;
-  for (char c : message) r = Step(r, c != '0' ? 1u : 0u, top, generator);
-  for (unsigned i = 0; i < width; ++i) r = Step(r, 0u, top, generator);
-  return r & mask;
+  for (char c : message) r = DivisionStep(g, r, c != '0' ? 1u : 0u);
+  for (unsigned i = 0; i < g.width; ++i) r = DivisionStep(g, r, 0u);
+  return r & g.mask;
 }
 
 std::string RenderRemainder(std::uint32_t remainder, unsigned width) {

@@ -90,6 +90,11 @@ void TWinControl::ApplyTabOrder() {
 TPanel::TPanel(TWinControl& parent)
     : TWinControl(&parent, native::CreateWidget(native::Kind::Panel, &parent.Native(), {})) {}
 
+void TPanel::SetLabel(const TLabel& label) {
+  if (label.Parent() != this) throw Exception("a panel is named by a label of its own");
+  Native().SetLabel(label.Native());
+}
+
 TLabel::TLabel(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Label, &parent.Native(), {})) {}
 
@@ -110,6 +115,8 @@ void TEdit::AddContextMenuItem(std::string_view caption, std::function<void()> h
   if (!handler) return;
   native::AddContextMenuItem(Native(), std::string(caption), std::move(handler));
 }
+
+void TEdit::Announce() { Native().Announce(); }
 
 TButton::TButton(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Button, &parent.Native(),

@@ -109,9 +109,15 @@ class TWinControl : public TControl {
   std::vector<std::unique_ptr<TControl>> children_;
 };
 
+class TLabel;
+
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TWinControl& parent);
+  // Names the panel after `label`'s caption for assistive technology, as a
+  // group box is named by its own: focus entering the panel's controls is
+  // heard with it. `label` is one of the panel's own controls.
+  void SetLabel(const TLabel& label);
 };
 
 class TLabel : public TControl {
@@ -137,6 +143,9 @@ class TEdit : public TControl {
   // An entry of the field's context menu (right button, the Menu key,
   // Shift+F10), after the usual ones (edit_menu.h), which stay.
   void AddContextMenuItem(std::string_view caption, std::function<void()> handler);
+  // Has a screen reader read the text now, as it reads a status line that
+  // changed, without moving the focus.
+  void Announce();
 };
 
 class TButton : public TControl {

@@ -31,8 +31,13 @@ class Widget {
   // On a form or a panel: the focusable children in the order Tab visits them.
   virtual void ArrangeTabOrder(const std::vector<Widget*>& stops) { (void)stops; }
 
+  // Panels: named after `label` (one of their children) for assistive technology.
+  virtual void SetLabel(Widget& label) { (void)label; }
+
   // Edits: the text as the user left it.
   virtual std::string Text() const { return {}; }
+  // Edits: the text told to a screen reader now, without moving the focus.
+  virtual void Announce() {}
   // Radio buttons and check boxes.
   virtual bool Checked() const { return false; }
   virtual void SetChecked(bool checked) { (void)checked; }

@@ -2,6 +2,8 @@
 #include "forms/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace forms {
 
@@ -109,7 +111,21 @@ std::optional<std::string> AnsiFromUtf16(std::u16string_view utf16) {
 std::string Utf8FromAnsi(std::string_view ansi) {
   std::string utf8;
   utf8.reserve(ansi.size());
-  for (char byte : ansi) AppendUtf8(utf8, CodePointFromAnsi(byte));
+  // Runs of ASCII, most of any text, are the same in both: copied whole, found
+  // eight bytes at a time.
+  std::size_t i = 0;
+  while (i < ansi.size()) {
+    std::size_t run = i;
+    for (std::uint64_t eight = 0; run + 8 <= ansi.size(); run += 8) {
+      std::memcpy(&eight, ansi.data() + run, 8);
+      if (eight & 0x8080808080808080u) break;
+    }
+    while (run < ansi.size() && static_cast<unsigned char>(ansi[run]) < 0x80) ++run;
+    utf8.append(ansi.data() + i, run - i);
+    if (run == ansi.size()) break;
+    AppendUtf8(utf8, CodePointFromAnsi(ansi[run]));
+    i = run + 1;
+  }
   return utf8;
 }
 

@@ -9,14 +9,16 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
-#include <set>
+#include <climits>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <vector>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,7 @@
 #include "forms/text.h"
 #include "tests/gui_driver.h"
 #include "tests/paste_cases.h"
+#include "tests/selection_peer.h"
 
 namespace forms {
 namespace {
@@ -105,12 +108,13 @@ TEST_F(FormsTest, ALongPasteIsKeptWhole) {
 }
 
 // Every way a text is pasted into a field, each ending in the same rule.
-enum class Way { kPasteEvent, kControlV, kShiftInsert, kMiddleButton };
+enum class Way { kPasteEvent, kControlV, kControlShiftV, kShiftInsert, kMiddleButton };
 
 const char* WayName(Way way) {
   switch (way) {
     case Way::kPasteEvent: return "FLTK's paste event";
     case Way::kControlV: return "Ctrl+V";
+    case Way::kControlShiftV: return "Ctrl+Shift+V";
     case Way::kShiftInsert: return "Shift+Insert";
     case Way::kMiddleButton: return "the middle button";
   }
@@ -118,21 +122,25 @@ const char* WayName(Way way) {
 }
 
 // Pastes what the clipboard (or, for the middle button, the primary selection)
-// holds into `field` the given way, and waits until the field has had its answer.
-void PasteBy(Way way, Fl_Input& field) {
+// holds into `field` the given way, and waits until the field has had its answer
+// (the X server alone takes seconds to pass on tens of megabytes).
+void PasteBy(Way way, Fl_Input& field, double seconds = 10.0) {
   const unsigned answered = fltk::SelectionRequestsAnswered();
   switch (way) {
     case Way::kPasteEvent: Fl::paste(field, 1); return;
     case Way::kControlV: gui::PressKeyWith(XK_Control_L, XK_v); break;
+    // FLTK's input ignores Shift when it decides to paste.
+    case Way::kControlShiftV: gui::PressKeyWith({XK_Control_L, XK_Shift_L}, XK_v); break;
     case Way::kShiftInsert: gui::PressKeyWith(XK_Shift_L, XK_Insert); break;
     case Way::kMiddleButton: gui::Click(field, /*settle=*/false, 2); break;
   }
-  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; }, 10.0))
+  ASSERT_TRUE(gui::WaitFor([&] { return fltk::SelectionRequestsAnswered() != answered; }, seconds))
       << "no answer to the paste";
 }
 
 TEST_F(FormsTest, EveryWayToPasteKeepsTheTextWholeOrRefusesIt) {
-  for (Way way : {Way::kPasteEvent, Way::kControlV, Way::kShiftInsert, Way::kMiddleButton}) {
+  for (Way way : {Way::kPasteEvent, Way::kControlV, Way::kControlShiftV, Way::kShiftInsert,
+                  Way::kMiddleButton}) {
     for (const auto& c : PasteCases()) {
       SCOPED_TRACE(std::string(WayName(way)) + ": " + c.what);
       edit_->SetText("1001");
@@ -145,94 +153,339 @@ TEST_F(FormsTest, EveryWayToPasteKeepsTheTextWholeOrRefusesIt) {
   }
 }
 
-// Another program's clipboard: `text` served from an X connection of its own, in
-// increments of `chunk` bytes as large selections come. It listens for the
-// requestor's property changes before it answers, so no increment is missed.
-class IncrementalOwner {
+// Another program on the same display (selection_peer.h), served by the event
+// loop while the checks wait.
+class Served {
  public:
-  IncrementalOwner(std::string text, std::size_t chunk)
-      : text_(std::move(text)), chunk_(chunk), display_(XOpenDisplay(DisplayString(fl_display))) {
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    incr_ = XInternAtom(display_, "INCR", False);
-    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
-    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), window_, CurrentTime);
-    XSync(display_, False);
-    Fl::add_fd(ConnectionNumber(display_), FL_READ, OnEvents, this);
+  Served(const char* selection, peer::Answer answer)
+      : peer_(DisplayString(fl_display), selection, std::move(answer)) {
+    Fl::add_fd(peer_.Fd(), FL_READ, OnEvents, &peer_);
+    // What its connection has read already shows on no socket.
+    Fl::add_timeout(0.01, Poll, &peer_);
   }
-  ~IncrementalOwner() {
-    Fl::remove_fd(ConnectionNumber(display_));
-    XCloseDisplay(display_);
+  ~Served() {
+    Fl::remove_timeout(Poll, &peer_);
+    Fl::remove_fd(peer_.Fd());
+  }
+  peer::Peer* operator->() { return &peer_; }
+
+ private:
+  static void OnEvents(FL_SOCKET, void* p) { static_cast<peer::Peer*>(p)->Pump(); }
+  static void Poll(void* p) {
+    static_cast<peer::Peer*>(p)->Pump();
+    Fl::repeat_timeout(0.01, Poll, p);
+  }
+  peer::Peer peer_;
+};
+
+// The bells the program rings, as the server tells another client of them.
+class Bells {
+ public:
+  Bells() : display_(XOpenDisplay(DisplayString(fl_display))) {
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbQueryExtension(display_, &opcode, &event_base_, &error, &major, &minor);
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(display_, False);
+  }
+  ~Bells() { XCloseDisplay(display_); }
+
+  // Those rung so far: once the server has handled all the program sent, it
+  // has sent this client each bell's notice before its answer to the sync.
+  int Rung() {
+    XSync(fl_display, False);
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == event_base_ + XkbEventCode &&
+          reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbBellNotify) {
+        ++rung_;
+      }
+    }
+    return rung_;
   }
 
  private:
-  static void OnEvents(FL_SOCKET, void* self) {
-    auto* owner = static_cast<IncrementalOwner*>(self);
-    while (XPending(owner->display_) > 0) {
-      XEvent event;
-      XNextEvent(owner->display_, &event);
-      if (event.type == SelectionRequest) owner->Answer(event.xselectionrequest);
-      if (event.type == PropertyNotify) owner->Next(event.xproperty);
-    }
-    XFlush(owner->display_);
-  }
-
-  void Answer(const XSelectionRequestEvent& request) {
-    XSelectionEvent notify{};
-    notify.type = SelectionNotify;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.time = request.time;
-    notify.property = None;
-    if (request.target == utf8_) {
-      requestor_ = request.requestor;
-      property_ = request.property;
-      sent_ = 0;
-      XSelectInput(display_, requestor_, PropertyChangeMask);
-      const long size = static_cast<long>(text_.size());
-      XChangeProperty(display_, requestor_, property_, incr_, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&size), 1);
-      notify.property = property_;
-    }
-    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
-  }
-
-  // The requestor deleted the property: it has read the last piece, so the next
-  // goes there; an empty one closes the transfer.
-  void Next(const XPropertyEvent& event) {
-    if (event.window != requestor_ || event.atom != property_ || event.state != PropertyDelete ||
-        sent_ > text_.size()) {
-      return;
-    }
-    const std::size_t size = std::min(chunk_, text_.size() - sent_);
-    XChangeProperty(display_, requestor_, property_, utf8_, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text_.data() + sent_), static_cast<int>(size));
-    sent_ = size == 0 ? text_.size() + 1 : sent_ + size;
-  }
-
-  std::string text_;
-  std::size_t chunk_;
   Display* display_;
-  Window window_ = 0, requestor_ = 0;
-  Atom incr_ = 0, utf8_ = 0, property_ = 0;
-  std::size_t sent_ = 0;
+  int event_base_ = 0;
+  int rung_ = 0;
 };
+
+// A text of `size` bytes, with something in it to show a piece lost or moved.
+std::string Digits(std::size_t size) {
+  std::string text(size, '1');
+  for (std::size_t i = 0; i < size; i += 5) text[i] = '0';
+  return text;
+}
 
 TEST_F(FormsTest, SelectionsOfAnySizeArriveWhole) {
   // Large texts come in increments; a trailing blank and a copied line's end
-  // are kept and dropped as anywhere else.
-  for (std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, std::size_t{4} << 20}) {
-    SCOPED_TRACE(size);
-    std::string text(size, '1');
-    for (std::size_t i = 0; i < size; i += 5) text[i] = '0';
-    text.back() = ' ';
-    const IncrementalOwner owner(text + "\n", 256 * 1024);
-    edit_->Clear();
-    PasteBy(Way::kControlV, *field_);
-    const std::string kept = edit_->Text();
-    EXPECT_EQ(kept.size(), size);
-    EXPECT_TRUE(kept == text) << "the text differs";
+  // are kept and dropped as anywhere else. Each key FLTK's input pastes on
+  // reads them here.
+  for (Way way : {Way::kControlV, Way::kControlShiftV, Way::kShiftInsert}) {
+    for (std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, std::size_t{4} << 20}) {
+      SCOPED_TRACE(std::string(WayName(way)) + ", " + std::to_string(size) + " bytes");
+      std::string text = Digits(size);
+      text.back() = ' ';
+      peer::Answer answer;
+      answer.bytes = text + "\n";
+      answer.increment = 256 * 1024;
+      Served owner("CLIPBOARD", answer);
+      edit_->Clear();
+      PasteBy(way, *field_);
+      const std::string kept = edit_->Text();
+      EXPECT_EQ(kept.size(), size);
+      EXPECT_TRUE(kept == text) << "the text differs";
+    }
   }
+}
+
+// An answer from another program's clipboard, and what the field keeps of it.
+struct AnswerCase {
+  const char* what;
+  peer::Answer answer;
+  std::optional<std::string> kept;  // Windows-1252; nullopt: refused whole, with a beep
+};
+
+peer::Answer Text(std::string bytes, std::string type = "UTF8_STRING", int format = 8) {
+  peer::Answer answer;
+  answer.bytes = std::move(bytes);
+  answer.type = type;
+  answer.format = format;
+  answer.targets = {"UTF8_STRING", "STRING"};
+  return answer;
+}
+
+peer::Answer InIncrements(peer::Answer answer, std::size_t increment) {
+  answer.increment = increment;
+  return answer;
+}
+
+// Pastes each answer with Ctrl+V into a field holding "1001" and checks what
+// lands and what rings.
+void CheckAnswers(Fl_Input& field, TEdit& edit, const std::vector<AnswerCase>& cases) {
+  Bells bells;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit.SetText("1001");
+    field.take_focus();
+    field.position(field.size());
+    Served owner("CLIPBOARD", c.answer);
+    const int rung = bells.Rung();
+    PasteBy(Way::kControlV, field, 120.0);
+    const std::string text = edit.Text();
+    EXPECT_TRUE(text == "1001" + c.kept.value_or("")) << "the field holds " << text.size() << " bytes";
+    EXPECT_EQ(bells.Rung() - rung, c.kept ? 0 : 1);
+  }
+}
+
+TEST_F(FormsTest, OnlyTextInEightBitItemsIsTaken) {
+  peer::Answer latin1_only = Text("caf\xE9 12", "STRING");
+  latin1_only.targets = {"STRING"};
+  peer::Answer mixed = InIncrements(Text(Digits(300'000)), 100'000);
+  mixed.later_type = "STRING";
+  CheckAnswers(*field_, *edit_, {
+      {"UTF-8", Text("caf\xC3\xA9 12"), "caf\xE9 12"},
+      // Seven characters, seven bytes: each byte is its own character.
+      {"Latin-1 (STRING) only", latin1_only, "caf\xE9 12"},
+      {"STRING given for UTF-8", Text("\xE9t\xE9!", "STRING"), "\xE9t\xE9!"},
+      {"the type ATOM", Text("ABCD", "ATOM", 32), std::nullopt},
+      {"the type INTEGER", Text("ABCD", "INTEGER", 32), std::nullopt},
+      {"UTF-8 in 16-bit items", Text("ABCD", "UTF8_STRING", 16), std::nullopt},
+      {"UTF-8 in 32-bit items", Text("ABCD", "UTF8_STRING", 32), std::nullopt},
+      {"COMPOUND_TEXT", Text("ABCD", "COMPOUND_TEXT"), std::nullopt},
+      {"increments in 32-bit items", InIncrements(Text(Digits(300'000), "UTF8_STRING", 32), 100'000),
+       std::nullopt},
+      {"increments changing type", mixed, std::nullopt},
+  });
+}
+
+// A single answer past the cap takes the server longer to store than an owner
+// may stay silent; the case past the cap reads its last increment against what
+// may still come, as one answer is read against the whole cap.
+TEST_F(FormsTest, APastePastTheCapIsRefusedWhole) {
+  constexpr std::size_t kCap = fltk::kSelectionMaxBytes;
+  peer::Answer endless = InIncrements(Text(Digits(1 << 20)), 1 << 20);
+  endless.endless = true;
+  peer::Answer announced_zero = InIncrements(Text(Digits(100'000)), 100'000);
+  announced_zero.announced = 0;
+  peer::Answer announced_4g = InIncrements(Text("1001"), 4);
+  announced_4g.announced = 0xFFFFFFFFu;
+  peer::Answer unannounced = InIncrements(Text(Digits(100'000)), 30'000);
+  unannounced.unannounced = true;
+  peer::Answer announced_2g = InIncrements(Text("1001"), 4);
+  announced_2g.announced = 0x80000008u;
+  CheckAnswers(*field_, *edit_, {
+      {"increments up to the cap", InIncrements(Text(Digits(kCap)), 4 << 20), Digits(kCap)},
+      // The last increment, one byte, is one past what may still come.
+      {"increments past the cap", InIncrements(Text(Digits(kCap + 1)), 4 << 20), std::nullopt},
+      {"increments without end", endless, std::nullopt},
+      {"announcing 0 bytes", announced_zero, Digits(100'000)},
+      {"announcing no size", unannounced, Digits(100'000)},
+      {"announcing 4 GiB", announced_4g, std::nullopt},
+      {"announcing 2 GiB and 8 bytes", announced_2g, std::nullopt},
+  });
+}
+
+// --- Drops ---------------------------------------------------------------------
+
+// Another program drags onto `field`, past the end of its text, and lets go.
+void StartDrop(Fl_Input& field, Served& source, const std::vector<std::string>& offered) {
+  Fl_Window& window = *field.window();
+  const Window xid = fl_xid(&window);
+  source->Enter(xid, offered);
+  source->Position(xid, window.x_root() + field.x() + field.w() - 4,
+                   window.y_root() + field.y() + field.h() / 2);
+  ASSERT_TRUE(gui::WaitFor([&] { return source->status().has_value(); })) << "no XdndStatus";
+  EXPECT_TRUE(*source->status()) << "the field did not take the drag";
+  source->Drop(xid);
+}
+
+void WaitFinished(Served& source, double seconds = 10.0) {
+  ASSERT_TRUE(gui::WaitFor([&] { return source->finished().has_value(); }, seconds))
+      << "no XdndFinished";
+}
+
+// What a drop's source offers and answers, and what the field keeps of it.
+struct DropCase {
+  const char* what;
+  std::vector<std::string> offered;
+  peer::Answer answer;
+  std::optional<std::string> kept;  // Windows-1252; nullopt: refused whole, with a beep
+};
+
+peer::Answer Offering(peer::Answer answer, std::vector<std::string> targets) {
+  answer.targets = std::move(targets);
+  return answer;
+}
+
+TEST_F(FormsTest, ADropIsReadByTheProgramsOwnReaderWholeOrNotAtAll) {
+  const std::string plain = "text/plain;charset=utf-8";
+  peer::Answer announced_zero = InIncrements(Text(Digits(100'000)), 30'000);
+  announced_zero.announced = 0;
+  peer::Answer announced_4g = InIncrements(Text("1001"), 4);
+  announced_4g.announced = 0xFFFFFFFFu;
+  const std::vector<DropCase> cases = {
+      {"UTF-8", {"UTF8_STRING"}, Text("1010 é"), "1010 \xE9"},
+      {"1 MiB + 4 bytes in increments, as text/plain",
+       {plain},
+       Offering(InIncrements(Text(Digits((1 << 20) + 4), plain), 256 * 1024), {plain}),
+       Digits((1 << 20) + 4)},
+      // Seven characters, seven bytes.
+      {"Latin-1 (STRING) only", {"STRING"}, Offering(Text("caf\xE9 12", "STRING"), {"STRING"}),
+       "caf\xE9 12"},
+      {"increments of 100 KB", {"UTF8_STRING"}, InIncrements(Text(Digits(1'000'000)), 100'000),
+       Digits(1'000'000)},
+      {"increments of 500 KB", {"UTF8_STRING"}, InIncrements(Text(Digits(2'000'000)), 500'000),
+       Digits(2'000'000)},
+      {"announcing 0 bytes", {"UTF8_STRING"}, announced_zero, Digits(100'000)},
+      {"announcing 4 GiB", {"UTF8_STRING"}, announced_4g, std::nullopt},
+      {"the type ATOM given for UTF-8", {"UTF8_STRING"}, Text("ABCD", "ATOM", 32), std::nullopt},
+      {"five types, UTF-8 the last",
+       {"text/uri-list", "image/png", "text/html", "TEXT", "UTF8_STRING"},
+       Text("0110"),
+       "0110"},
+      {"an image only", {"image/png"}, Offering(Text("0110", "image/png"), {"image/png"}), std::nullopt},
+  };
+  Bells bells;
+  const Window xid = fl_xid(field_->window());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit_->SetText("1001");
+    Served source("XdndSelection", c.answer);
+    const int rung = bells.Rung();
+    StartDrop(*field_, source, c.offered);
+    WaitFinished(source);
+    EXPECT_EQ(*source->finished(), c.kept.has_value());
+    const std::string text = edit_->Text();
+    EXPECT_TRUE(text == "1001" + c.kept.value_or("")) << "the field holds " << text.size() << " bytes";
+    EXPECT_EQ(bells.Rung() - rung, c.kept ? 0 : 1);
+    // Read on the program's own connection, at the drop's time; never by FLTK.
+    for (const auto& request : source->requests()) {
+      EXPECT_NE(request.requestor, xid) << "FLTK asked for " << request.target;
+      EXPECT_EQ(request.time, source->time());
+    }
+    if (c.kept) {
+      EXPECT_EQ(Fl::focus(), field_);
+    }
+  }
+}
+
+TEST_F(FormsTest, AStalledDropIsGivenUpWholeWhileTheWindowGoesOn) {
+  peer::Answer answer = InIncrements(Text(Digits(1'000'000)), 1'000);
+  answer.stall_after = 2;
+  Served source("XdndSelection", answer);
+  auto* button = form_->Find<TButton>("Button");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  Bells bells;
+  const int rung = bells.Rung();
+  const auto began = std::chrono::steady_clock::now();
+  StartDrop(*field_, source, {"UTF8_STRING"});
+  ASSERT_TRUE(gui::WaitFor([&] { return source->increments_sent() == 2; }));
+  gui::Click(fltk::WidgetOf(*button), /*settle=*/false);
+  EXPECT_TRUE(gui::WaitFor([&] { return clicks == 1; })) << "the window stopped answering";
+  EXPECT_FALSE(source->finished().has_value());
+
+  WaitFinished(source, fltk::kSelectionSilenceSeconds + 10.0);
+  EXPECT_GE(std::chrono::steady_clock::now() - began,
+            std::chrono::duration<double>(fltk::kSelectionSilenceSeconds));
+  EXPECT_FALSE(*source->finished());
+  EXPECT_EQ(edit_->Text(), "1001");
+  EXPECT_EQ(bells.Rung() - rung, 1);
+}
+
+// --- The backstop --------------------------------------------------------------
+
+TEST_F(FormsTest, FltksOwnReaderReadsNothingByWhateverRouteItIsReached) {
+  Bells bells;
+  const Window xid = fl_xid(field_->window());
+  {
+    SCOPED_TRACE("FLTK's own paste, from a clipboard whose size crashed its reader");
+    Served owner("CLIPBOARD", InIncrements(Text(Digits(1 << 20)), 64 * 1024));
+    gui::Settle();  // the program sees that it no longer owns the clipboard
+    const int rung = bells.Rung();
+    Fl::paste(*field_, 1);
+    ASSERT_TRUE(gui::WaitFor([&] { return bells.Rung() != rung; })) << "no beep";
+    gui::Settle();
+    ASSERT_EQ(owner->requests().size(), 1u);
+    EXPECT_EQ(owner->requests()[0].target, "TARGETS");
+    EXPECT_EQ(edit_->Text(), "1001");
+  }
+  {
+    SCOPED_TRACE("an answer sent to FLTK's window with a text where its reader looks");
+    Display* other = XOpenDisplay(DisplayString(fl_display));
+    ASSERT_NE(other, nullptr);
+    const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+    XChangeProperty(other, xid, XA_SECONDARY, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("0110"), 4);
+    XSelectionEvent planted{};
+    planted.type = SelectionNotify;
+    planted.requestor = xid;
+    planted.selection = XInternAtom(other, "CLIPBOARD", False);
+    planted.target = utf8;
+    planted.property = XA_SECONDARY;
+    planted.time = CurrentTime;
+    const int rung = bells.Rung();
+    XSendEvent(other, xid, False, NoEventMask, reinterpret_cast<XEvent*>(&planted));
+    XSync(other, False);
+    EXPECT_TRUE(gui::WaitFor([&] { return bells.Rung() != rung; })) << "no beep";
+    EXPECT_EQ(edit_->Text(), "1001");
+    XCloseDisplay(other);
+  }
+  {
+    SCOPED_TRACE("a drop with no drag before it");
+    Served source("XdndSelection", Text("0110"));
+    source->Drop(xid);
+    WaitFinished(source);
+    EXPECT_FALSE(*source->finished());
+    EXPECT_TRUE(source->requests().empty());
+    EXPECT_EQ(edit_->Text(), "1001");
+  }
+  // The program goes on: its own reader still pastes.
+  Fl::copy("01", 2, 1);
+  PasteBy(Way::kControlShiftV, *field_);
+  EXPECT_EQ(edit_->Text(), "100101");
 }
 
 TEST_F(FormsTest, AnOwnerThatNeverAnswersIsGivenUpWhileTheWindowGoesOn) {

@@ -62,13 +62,18 @@ void PressKey(unsigned long keysym, bool shift) {
   Settle();
 }
 
-void PressKeyWith(unsigned long modifier, unsigned long keysym) {
-  const KeyCode held = XKeysymToKeycode(fl_display, modifier);
+void PressKeyWith(unsigned long modifier, unsigned long keysym) { PressKeyWith({modifier}, keysym); }
+
+void PressKeyWith(std::initializer_list<unsigned long> held, unsigned long keysym) {
   const KeyCode code = XKeysymToKeycode(fl_display, keysym);
-  XTestFakeKeyEvent(fl_display, held, True, CurrentTime);
+  for (unsigned long modifier : held) {
+    XTestFakeKeyEvent(fl_display, XKeysymToKeycode(fl_display, modifier), True, CurrentTime);
+  }
   XTestFakeKeyEvent(fl_display, code, True, CurrentTime);
   XTestFakeKeyEvent(fl_display, code, False, CurrentTime);
-  XTestFakeKeyEvent(fl_display, held, False, CurrentTime);
+  for (unsigned long modifier : held) {
+    XTestFakeKeyEvent(fl_display, XKeysymToKeycode(fl_display, modifier), False, CurrentTime);
+  }
   XSync(fl_display, False);
 }
 

@@ -3,6 +3,7 @@
 #define VORELK_TESTS_GUI_DRIVER_H
 
 #include <functional>
+#include <initializer_list>
 
 class Fl_Widget;
 class Fl_Window;
@@ -24,8 +25,9 @@ void Click(Fl_Widget& widget, bool settle = true, unsigned button = 1);
 
 // A real key press and release (an X keysym such as XK_Tab), with Shift if asked.
 void PressKey(unsigned long keysym, bool shift = false);
-// A key pressed while `modifier` (such as XK_Control_L) is held.
+// A key pressed while `modifier` (such as XK_Control_L) is held, or all of `held`.
 void PressKeyWith(unsigned long modifier, unsigned long keysym);
+void PressKeyWith(std::initializer_list<unsigned long> held, unsigned long keysym);
 
 // Types one character through a spare key mapped to `keysym` for the occasion
 // (Unicode characters are 0x1000000 + their code point).

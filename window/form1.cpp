@@ -25,8 +25,11 @@ class Form1Operations : public calc::CalculatorWindow {
   }
   std::string InputText() const override { return form_.Edit1->Text(); }
   void ClearResult() override { form_.Edit2->Clear(); }
+  // The remainder comes in one piece, once a press: a screen reader is told it
+  // then, wherever the focus is.
   void AppendResult(std::string_view text) override {
     form_.Edit2->SetText(form_.Edit2->Text() + std::string(text));
+    form_.Edit2->Announce();
   }
   void ShowMessage(std::string_view text) override {
     forms::Application->MessageBox(text, {}, forms::kMessageBoxOk);
@@ -41,6 +44,7 @@ class Form1Operations : public calc::CalculatorWindow {
 
 TForm1::TForm1(forms::TComponent* Owner) : forms::TForm(Owner, Form1Layout()) {
   BindControls(Form1Layout());
+  Panel1->SetLabel(*Label2);
   Button1->OnClick = [this](forms::TObject* sender) { Button1Click(sender); };
 }
 

@@ -36,7 +36,8 @@ std::optional<std::string> FieldText(std::string_view utf8) {
   return Utf8FromAnsi(*ansi);
 }
 
-const accessibility::Host kHost{FieldText, PasteClipboardInto};
+const accessibility::Host kHost{FieldText, PasteClipboardInto, ListenToFields, ListenToAnnouncements,
+                                LabelOf};
 
 bool module_loaded = false;
 

@@ -1,12 +1,9 @@
-/* accessibility.h -- the FLTK backend's accessibility module: when it is loaded, and what it is given */
+/* accessibility.h -- the FLTK backend's accessibility: when its module is loaded */
 #ifndef VORELK_FORMS_FLTK_ACCESSIBILITY_H
 #define VORELK_FORMS_FLTK_ACCESSIBILITY_H
 
-#include <optional>
-#include <string>
-#include <string_view>
-
-class Fl_Widget;
+// What the module is handed and how it is found: forms/fltk/a11y/module.h.
+#include "forms/fltk/a11y/module.h"
 
 namespace forms::fltk {
 
@@ -24,27 +21,6 @@ namespace forms::fltk {
 // without this.
 void StartAccessibility();
 
-namespace accessibility {
-
-// What the program hands the module. Plain function pointers: the module sees
-// the form toolkit only through these.
-struct Host {
-  // The text a field takes in when `utf8` is set into it from outside, in
-  // UTF-8, or nullopt when the field's rule refuses it whole.
-  std::optional<std::string> (*field_text)(std::string_view utf8);
-  // Pastes the clipboard into a field at its cursor, as Ctrl+V there does:
-  // under the same rule, and when the text arrives. False for a widget that is
-  // not one of the toolkit's fields.
-  bool (*paste_clipboard)(Fl_Widget& field);
-};
-
-// The module's entry point, `extern "C"`, looked up by this name. Returns false
-// when it could not start (no accessibility bus); the program goes on.
-using StartFunction = bool (*)(const Host& host);
-inline constexpr const char* kStartSymbol = "vorelk_accessibility_start";
-inline constexpr const char* kModuleFile = "vorelk-accessibility.so";
-
-}  // namespace accessibility
 }  // namespace forms::fltk
 
 #endif

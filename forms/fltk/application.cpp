@@ -24,6 +24,7 @@
 #include "forms/exception.h"
 #include "forms/fltk/accessibility.h"
 #include "forms/fltk/backend.h"
+#include "forms/fltk/selection.h"
 #include "forms/native.h"
 #include "forms/placement.h"
 #include "forms/text.h"
@@ -151,6 +152,7 @@ void Initialize() {
   }
   fltk::SetScreenDpi(ScreenDpi(display));
   fl_open_display(display);
+  fltk::TakeOverSelections();
   Fl::set_font(fltk::kSansFont, fltk::kSansFace);
   Fl::background(clBtnFace.red, clBtnFace.green, clBtnFace.blue);  // under every control
 }

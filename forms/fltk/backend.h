@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "forms/fltk/a11y/module.h"
+
 class Fl_Widget;
 struct Fl_Menu_Item;
 
@@ -35,6 +37,18 @@ bool PasteClipboardInto(Fl_Widget& field);
 // The items of the context menu a field shows, while it is on screen (else
 // null), so that a check can read what the user sees.
 const Fl_Menu_Item* ShownContextMenu();
+
+// Every field tells `listener` of each change of its text (null: none).
+void ListenToFields(accessibility::TextListener listener);
+// Every field tells `listener` when the program has its text read out.
+void ListenToAnnouncements(accessibility::AnnounceListener listener);
+// The label a panel is named after, or null.
+Fl_Widget* LabelOf(Fl_Widget& panel);
+
+// Reads `drop` (selection.h) into `widget`, where the drag left its cursor,
+// when it is one of the toolkit's fields; false when it takes no drops.
+struct Drop;
+bool DropInto(Fl_Widget& widget, const Drop& drop);
 
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.

@@ -9,6 +9,7 @@
 #include <FL/fl_ask.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -93,9 +94,26 @@ class Form : public FltkWidget {
 
 // --- Panels, labels, options, edits, buttons ---------------------------------
 
+// A panel's group knows the label that names it, while that label lives.
+class PanelGroup : public Fl_Group {
+ public:
+  PanelGroup() : Fl_Group(0, 0, 1, 1) {}
+  ~PanelGroup() override { Name(nullptr); }
+
+  void Name(Fl_Widget* label) {
+    if (label_) Fl::release_widget_pointer(label_);
+    label_ = label;
+    if (label_) Fl::watch_widget_pointer(label_);
+  }
+  Fl_Widget* Label() const { return label_; }
+
+ private:
+  Fl_Widget* label_ = nullptr;
+};
+
 class Panel : public FltkWidget {
  public:
-  explicit Panel(FltkWidget* parent) : FltkWidget(parent), group_{Make<Fl_Group>(0, 0, 1, 1)} {
+  explicit Panel(FltkWidget* parent) : FltkWidget(parent), group_{Make<PanelGroup>()} {
     group_.w->end();
     group_.w->box(FL_THIN_UP_BOX);
     // Without a resizable child a group moves its children with it, unscaled.
@@ -109,8 +127,10 @@ class Panel : public FltkWidget {
     ArrangeStops(*group_.w, stops);
   }
 
+  void SetLabel(Widget& label) override { group_.w->Name(&static_cast<FltkWidget&>(label).widget()); }
+
  private:
-  Child<Fl_Group> group_;
+  Child<PanelGroup> group_;
 };
 
 class Label : public FltkWidget {
@@ -162,8 +182,11 @@ class RadioButton : public FltkWidget {
 class Field : public Fl_Input {
  public:
   Field() : Fl_Input(0, 0, 1, 1) {
-    // FLTK would silently cut a long paste; a field holds whatever it is given.
-    maximum_size(std::numeric_limits<int>::max());
+    // FLTK would silently cut a long paste; a field holds whatever it is given,
+    // up to what FLTK's lengths can count.
+    maximum_size(static_cast<int>(kMaxBytes));
+    when(FL_WHEN_CHANGED);
+    callback(OnEdited);
   }
   ~Field() override {
     if (waiting_for_selection_ == this) {
@@ -183,6 +206,22 @@ class Field : public Fl_Input {
     fltk::RequestSelectionText(selection, [this](std::optional<std::string> utf8) {
       waiting_for_selection_ = nullptr;
       Insert(utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt);
+    });
+  }
+
+  // A drop goes where the drag left the cursor, once its text has arrived;
+  // FLTK puts the cursor back meanwhile, as for a drag that left.
+  void Drop(const fltk::Drop& drop) {
+    const int at = position();
+    waiting_for_selection_ = this;
+    fltk::RequestDropText(drop, [this, at](std::optional<std::string> utf8) {
+      waiting_for_selection_ = nullptr;
+      const std::optional<std::string> kept = utf8 ? PastedTextFromUtf8(*utf8) : std::nullopt;
+      if (kept) {
+        take_focus();
+        position(at);
+      }
+      Insert(kept);
     });
   }
 
@@ -207,8 +246,14 @@ class Field : public Fl_Input {
         }
         return 1;
       case FL_PASTE:
-        // Anything FLTK still delivers itself (a drop) meets the same rule.
-        Insert(PastedTextFromUtf8(std::string_view(Fl::event_text(), Fl::event_length())));
+        // What FLTK still delivers itself, from the program's own selection
+        // (a drag inside the window, Fl::paste), meets the same rule.
+        if (!Fl::event_text() || Fl::event_length() < 0) {
+          fl_beep();
+          return 1;
+        }
+        Insert(PastedTextFromUtf8(std::string_view(
+            Fl::event_text(), static_cast<std::size_t>(Fl::event_length()))));
         return 1;
       default:
         break;
@@ -221,7 +266,16 @@ class Field : public Fl_Input {
     const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
     // A field has no default button to press: Return and Enter do nothing here.
     if (key == FL_Enter || key == FL_KP_Enter) return 1;
-    if ((state == FL_CTRL && key == 'v') || (state == FL_SHIFT && key == FL_Insert)) {
+    // FLTK's input pastes on Ctrl+V whatever Shift says, and on Shift+Insert
+    // (Fl_Input::handle_key). Every V with Ctrl held is decided here, so no
+    // combination reaches FLTK's own paste: Ctrl alone (Shift or not) pastes,
+    // with Alt or Meta as well it does nothing.
+    const int held = state & (FL_CTRL | FL_ALT | FL_META);
+    if (key == 'v' && (held & FL_CTRL)) {
+      if (held == FL_CTRL) Paste(fltk::Selection::kClipboard);
+      return 1;
+    }
+    if (key == FL_Insert && held == 0 && (state & FL_SHIFT)) {
       Paste(fltk::Selection::kClipboard);
       return 1;
     }
@@ -230,21 +284,71 @@ class Field : public Fl_Input {
       fl_beep();
       return 1;
     }
-    return Fl_Input::handle(FL_KEYBOARD);
+    // A key that edits over a selection replaces all of it, so the change is
+    // told with that range: the selection deleted, then what was typed put in.
+    const bool deletes = key == FL_BackSpace || key == FL_Delete;
+    const bool types = Fl::event_length() > 0 && static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20;
+    if (position() != mark() && !(state & (FL_CTRL | FL_ALT | FL_META)) && (deletes || types) &&
+        !Fl::compose_state) {
+      editing_ = fltk::accessibility::TextChange{std::min(position(), mark()), std::abs(position() - mark()),
+                                                 deletes ? 0 : Fl::event_length()};
+    }
+    const int handled = Fl_Input::handle(FL_KEYBOARD);
+    editing_.reset();
+    return handled;
   }
 
   // Puts a pasted text (Windows-1252, already under the rule) in place of the
   // selection, as it is: FLTK's own paste would drop trailing blanks.
+  // A text that would take the field past kMaxBytes is refused as well.
   void Insert(const std::optional<std::string>& ansi) {
-    if (!ansi) {
+    if (!ansi || ansi->size() > kMaxBytes) {
       fl_beep();
       return;
     }
     const std::string utf8 = Utf8FromAnsi(*ansi);
-    replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
+    const auto now = static_cast<std::size_t>(size());
+    if (utf8.size() > kMaxBytes || now > kMaxBytes - utf8.size()) {
+      fl_beep();
+      return;
+    }
+    Put(position(), mark(), utf8);
   }
 
+  // FLTK counts a field's bytes in an int and grows its buffer by doubling it.
+  static constexpr std::size_t kMaxBytes = std::numeric_limits<int>::max() / 2 - 16;
+
   static Field* waiting_for_selection_;
+
+  // --- Its text changes, told to the accessibility layer ---
+  // Every edit FLTK makes goes through replace(), which calls back
+  // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
+ public:
+  static inline fltk::accessibility::TextListener listener = nullptr;
+  static inline fltk::accessibility::AnnounceListener announce_listener = nullptr;
+  void Announce() {
+    if (announce_listener) announce_listener(*this);
+  }
+  void SetText(const std::string& utf8) {
+    const int before = size();
+    if (value(utf8.data(), static_cast<int>(utf8.size()))) Tell({0, before, size()});
+  }
+
+ private:
+  void Put(int from, int to, const std::string& utf8) {
+    editing_ = fltk::accessibility::TextChange{std::min(from, to), std::max(from, to) - std::min(from, to),
+                                               static_cast<int>(utf8.size())};
+    replace(from, to, utf8.c_str(), static_cast<int>(utf8.size()));
+    editing_.reset();
+  }
+  static void OnEdited(Fl_Widget* widget, void*) {
+    auto* field = static_cast<Field*>(widget);
+    field->Tell(field->editing_.value_or(fltk::accessibility::TextChange{-1, 0, 0}));
+  }
+  void Tell(const fltk::accessibility::TextChange& change) {
+    if (listener) listener(*this, change);
+  }
+  std::optional<fltk::accessibility::TextChange> editing_;
 };
 
 Field* Field::waiting_for_selection_ = nullptr;
@@ -259,8 +363,7 @@ class Edit : public FltkWidget {
   Fl_Widget& widget() override { return *field_.w; }
 
   void SetCaption(const std::string& text) override {
-    const std::string utf8 = Utf8FromAnsi(text);
-    field_.w->value(utf8.data(), static_cast<int>(utf8.size()));
+    field_.w->SetText(Utf8FromAnsi(text));
   }
 
   void SetFont(const TFont& font) override {
@@ -269,6 +372,8 @@ class Edit : public FltkWidget {
     field_.w->textcolor(FlColor(font.color));
     field_.w->redraw();
   }
+
+  void Announce() override { field_.w->Announce(); }
 
   std::string Text() const override {
     const Field& field = *field_.w;
@@ -346,10 +451,28 @@ Fl_Widget& WidgetOf(const TControl& control) {
   return static_cast<native::FltkWidget&>(control.Native()).widget();
 }
 
+void ListenToFields(accessibility::TextListener listener) { native::Field::listener = listener; }
+
+void ListenToAnnouncements(accessibility::AnnounceListener listener) {
+  native::Field::announce_listener = listener;
+}
+
+Fl_Widget* LabelOf(Fl_Widget& panel) {
+  auto* group = dynamic_cast<native::PanelGroup*>(&panel);
+  return group ? group->Label() : nullptr;
+}
+
 bool PasteClipboardInto(Fl_Widget& field) {
   auto* ours = dynamic_cast<native::Field*>(&field);
   if (!ours) return false;
   ours->Paste(Selection::kClipboard);
+  return true;
+}
+
+bool DropInto(Fl_Widget& widget, const Drop& drop) {
+  auto* ours = dynamic_cast<native::Field*>(&widget);
+  if (!ours) return false;
+  ours->Drop(drop);
   return true;
 }
 

@@ -139,8 +139,30 @@ class Window : public native::Widget {
       SetOwnText(wide);
       return;
     }
+    if (kind_ == Kind::Panel) {
+      // A panel draws its caption; its window text is the name a screen reader
+      // reads, which a label of its own may give instead.
+      caption_ = wide;
+      if (!labelled_) SetWindowTextW(hwnd_, wide.c_str());
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return;
+    }
     SetWindowTextW(hwnd_, wide.c_str());
-    if (kind_ == Kind::Panel) InvalidateRect(hwnd_, nullptr, TRUE);
+  }
+
+  void SetLabel(native::Widget& label) override {
+    const auto* window = dynamic_cast<const Window*>(&label);
+    if (kind_ != Kind::Panel || !window) return;
+    labelled_ = true;
+    SetWindowTextW(hwnd_, WindowText(window->hwnd_).c_str());
+  }
+
+  // A value change is what a screen reader reads of a field it is not on; the
+  // live region's event says that the change is one to read out.
+  void Announce() override {
+    if (kind_ != Kind::Edit) return;
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
   }
 
   void SetFont(const TFont& font) override {
@@ -353,7 +375,7 @@ class Window : public native::Widget {
     GetClientRect(hwnd_, &client);
     // The default bevel: one raised pixel, light above and left, dark below and right.
     DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
-    const std::wstring caption = WindowText(hwnd_);
+    const std::wstring& caption = caption_;
     if (!caption.empty()) {
       const HGDIOBJ old_font = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
       SetBkMode(dc, TRANSPARENT);
@@ -468,6 +490,8 @@ class Window : public native::Widget {
   std::optional<COLORREF> color_;
   HWND focus_ = nullptr;       // forms: where the focus was when the form was left
   std::wstring accepted_;      // edits: the text as it last passed the filter
+  std::wstring caption_;       // panels: the caption drawn on them
+  bool labelled_ = false;      // panels: named after a label of their own
   bool setting_own_text_ = false;  // edits: a WM_SETTEXT now is the program's own
 };
 

@@ -16,11 +16,17 @@ usage: atspi_check.py CASE VORELK
              tells the accessibility bus's address, or tells it a byte at a time
              (a bus that never answers, or a real one): the window closes at once
              when asked, and nothing more is asked of the session bus
+  hostile    calls no screen reader should make (lengths past the string, offsets
+             out of range, reversed ranges, a text of 100 MB), also while the refusal's
+             box is up and as the windows close: each gets a defined answer and the
+             program goes on (CLOSE_WINDOW, the helper that asks a window to close,
+             follows VORELK)
 
 Run under its own X server (tests/with-xvfb) and, but for no-bus, its own session
 bus (dbus-run-session). Every wait has a deadline and ends on its condition.
 """
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -171,6 +177,9 @@ class Events:
     def on_event(self, event):
         source = event.source
         data = event.any_data if isinstance(event.any_data, (str, int, bool)) else None
+        # A notification's text is its description, read as it is told.
+        if source.get_role_name() == "notification":
+            data = source.get_description()
         self.seen.append((event.type, source.get_role_name(), source.get_name(), event.detail1, data))
 
     def arrived(self, kind, role, name, detail1=None, data=None, timeout=DEADLINE):
@@ -193,7 +202,7 @@ EDIT2 = "Résultat"
 # The whole window in tree order (panels in tab order, then their children).
 EXPECTED_TREE = [
     ("frame", TITLE),
-    ("panel", ""), ("label", "choix du polynome générateur"),
+    ("panel", "choix du polynome générateur"), ("label", "choix du polynome générateur"),
     *[("radio button", caption) for caption in OPTIONS],
     ("panel", ""), ("label", EDIT1), ("entry", EDIT1),
     ("panel", ""), ("label", EDIT2), ("entry", EDIT2), ("push button", "calcul"),
@@ -257,7 +266,7 @@ def case_tree(vorelk):
     launcher = start_launcher(True)
     events = Events("object:state-changed:checked", "object:state-changed:focused",
                     "object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
-                    "window:create", "window:destroy", "window:activate")
+                    "window:create", "window:destroy", "window:activate", "object:state-changed:showing")
     program = start_program(vorelk)
     app = wait_for(find_application)
     if not check(app is not None, "the program appears on the accessibility bus"):
@@ -276,6 +285,11 @@ def case_tree(vorelk):
     button = find(app, "push button", "calcul")
     options = [find(app, "radio button", caption) for caption in OPTIONS]
     check({"active", "showing", "visible", "enabled"} <= states(frame), "the frame is active and showing")
+    check(events.arrived("window:activate", "frame", TITLE), "the frame's activate event, once a client listens")
+    panel = find(app, "panel", "choix du polynome générateur")
+    labels = [relation.get_target(0).get_name() for relation in (panel.get_relation_set() if panel else [])
+              if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY]
+    check(labels == ["choix du polynome générateur"], f"the options' panel is labelled by its caption ({labels})")
     for option in options:
         s = states(option)
         check({"focusable", "checkable", "enabled", "showing"} <= s and "checked" not in s,
@@ -326,6 +340,27 @@ def case_tree(vorelk):
     button.do_action(0)
     check(wait_for(lambda: text_of(edit2) == "1001 0100 0011 101"), "calcul's action writes CAN's remainder")
     check(events.arrived("object:text-changed:insert", "entry", EDIT2), "Edit2's text event")
+    check(events.arrived("object:state-changed:showing", "notification", EDIT2, 1, "1001 0100 0011 101"),
+          "the result is shown as a notification, to be read wherever the focus is")
+    shown = sum(1 for e in events.seen if e[:4] == ("object:state-changed:showing", "notification", EDIT2, 1))
+    button.do_action(0)
+    check(wait_for(lambda: sum(1 for e in events.seen
+                               if e[:4] == ("object:state-changed:showing", "notification", EDIT2, 1)) == shown + 1),
+          "the same result again is shown again, once")
+
+    # Typing over a selected text: the selection deleted, then what was typed.
+    Atspi.EditableText.set_text_contents(edit1, "10010001")
+    edit1.grab_focus()
+    Atspi.Text.set_selection(edit1, 0, 0, 8)
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
+                            capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=DEADLINE)
+    subprocess.run(["xdotool", "type", "1"], timeout=DEADLINE)
+    check(wait_for(lambda: text_of(edit1) == "1"), f"a key typed over the selection replaced it ({text_of(edit1)!r})")
+    check(events.arrived("object:text-changed:delete", "entry", EDIT1, 0, "10010001"),
+          "the selection's deletion is told whole")
+    check(events.arrived("object:text-changed:insert", "entry", EDIT1, 0, "1"), "then the typed character")
+    Atspi.EditableText.set_text_contents(edit1, "10010001")
 
     # A refused length: the box is read and dismissed through the tree.
     Atspi.EditableText.set_text_contents(edit1, "100")
@@ -424,16 +459,197 @@ def case_slow_session_bus(vorelk, close_window, how):
         launcher.wait()
 
 
+BIG_DEADLINE = 120.0  # seconds for a call that carries 100 MB
+INT_MAX = 2**31 - 1
+INT_MIN = -2**31
+START = "10010001"
+
+
+def span(text_range):
+    return (text_range.content, text_range.start_offset, text_range.end_offset)
+
+
+def rect(r):
+    return (r.x, r.y, r.width, r.height)
+
+
+def extents(edit, offset):
+    """'end' when the box at `offset` is the caret's place past the last character."""
+    box = rect(T.get_character_extents(edit, offset, Atspi.CoordType.SCREEN))
+    end = rect(T.get_character_extents(edit, T.get_character_count(edit), Atspi.CoordType.SCREEN))
+    return "end" if box == end and box[2] == 0 and box[3] > 0 else box
+
+
+def caret_to(edit, offset):
+    return (Atspi.Text.set_caret_offset(edit, offset), Atspi.Text.get_caret_offset(edit))
+
+
+# (what, the call, its answer, the field's text after; None: not compared)
+T, E = Atspi.Text, Atspi.EditableText
+CHAR, WORD, LINE = Atspi.TextGranularity.CHAR, Atspi.TextGranularity.WORD, Atspi.TextGranularity.LINE
+HOSTILE_CALLS = [
+    ("insert with a length past its string", lambda e: E.insert_text(e, 0, "1", 65536), None, "1" + START),
+    ("insert at -5 goes to the end, as in GtkEntry", lambda e: E.insert_text(e, -5, "01", -1), None, START + "01"),
+    ("insert at INT_MAX", lambda e: E.insert_text(e, INT_MAX, "1", 1), None, START + "1"),
+    ("insert at INT_MIN", lambda e: E.insert_text(e, INT_MIN, "1", -1), None, START + "1"),
+    ("insert of length 0", lambda e: E.insert_text(e, 3, "01", 0), None, START),
+    ("insert with a negative length takes the string", lambda e: E.insert_text(e, 0, "11", -7), None, "11" + START),
+    ("text of a reversed range", lambda e: T.get_text(e, 5, 2), "", START),
+    # ATK answers a negative start itself, with nothing.
+    ("text from -5 to 3", lambda e: T.get_text(e, -5, 3), "", START),
+    ("text from INT_MIN to INT_MAX", lambda e: T.get_text(e, INT_MIN, INT_MAX), "", START),
+    ("text from 3 to INT_MAX", lambda e: T.get_text(e, 3, INT_MAX), START[3:], START),
+    ("text from INT_MAX on", lambda e: T.get_text(e, INT_MAX, INT_MAX), "", START),
+    ("character at INT_MAX", lambda e: T.get_character_at_offset(e, INT_MAX), 0, START),
+    ("character at -1", lambda e: T.get_character_at_offset(e, -1), 0, START),
+    ("character piece at INT_MAX", lambda e: span(T.get_string_at_offset(e, INT_MAX, CHAR)), ("", -1, -1), START),
+    ("word at INT_MIN", lambda e: span(T.get_string_at_offset(e, INT_MIN, WORD)), ("", -1, -1), START),
+    ("line at -1", lambda e: span(T.get_text_at_offset(e, -1, Atspi.TextBoundaryType.LINE_START)), ("", -1, -1),
+     START),
+    ("word at the end", lambda e: span(T.get_string_at_offset(e, 8, WORD)), (START, 0, 8), START),
+    ("character extents at INT_MAX are the end's", lambda e: extents(e, INT_MAX), "end", START),
+    ("character extents at INT_MIN", lambda e: rect(T.get_character_extents(e, INT_MIN, Atspi.CoordType.WINDOW)),
+     (-1, -1, -1, -1), START),
+    ("caret to INT_MAX goes to the end", lambda e: caret_to(e, INT_MAX), (True, 8), START),
+    ("caret to -1 goes to the end", lambda e: caret_to(e, -1), (True, 8), START),
+    ("selection from INT_MIN to INT_MAX is empty",
+     lambda e: (T.set_selection(e, 0, INT_MIN, INT_MAX), T.get_n_selections(e)), (True, 0), START),
+    ("selection number INT_MAX", lambda e: T.set_selection(e, INT_MAX, 0, 2), False, START),
+    ("delete of a reversed range", lambda e: E.delete_text(e, 5, 2), None, START),
+    ("delete from INT_MIN to 2", lambda e: E.delete_text(e, INT_MIN, 2), None, START[2:]),
+    ("delete from 6 to INT_MAX", lambda e: E.delete_text(e, 6, INT_MAX), None, START[:6]),
+    ("copy from INT_MAX to INT_MIN", lambda e: E.copy_text(e, INT_MAX, INT_MIN), None, START),
+    ("cut of a reversed range", lambda e: E.cut_text(e, 7, 1), None, START),
+    ("attribute run at INT_MAX", lambda e: Atspi.Text.get_attribute_run(e, INT_MAX, False)[1:], (0, 8), START),
+]
+
+
+def run_hostile_calls(program, edit1, when):
+    for what, call, answer, after in HOSTILE_CALLS:
+        E.set_text_contents(edit1, START)
+        got = call(edit1)
+        ok = answer is None or got == answer
+        check(ok and text_of(edit1) == after and program.poll() is None,
+              f"{when}{what}: {got!r}, the field holds {text_of(edit1)[:20]!r}")
+
+
+def calls_as_it_closes(program, edit1):
+    """Calls fired until the program has gone: an answer or an error, never a hang."""
+    calls = 0
+    end_time = time.monotonic() + DEADLINE
+    while calls == 0 or (program.poll() is None and time.monotonic() < end_time):
+        for call in (lambda: T.get_text(edit1, INT_MIN, INT_MAX), lambda: E.insert_text(edit1, -5, "01", -1),
+                     lambda: T.get_character_extents(edit1, INT_MAX, Atspi.CoordType.SCREEN),
+                     lambda: T.get_string_at_offset(edit1, INT_MAX, WORD)):
+            try:
+                call()
+            except GLib.Error:
+                pass
+            calls += 1
+    return calls
+
+
+def vm_size(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+
+
+def out_of_memory(program, edit1):
+    """An insert the program has no memory for fails alone; the next one is taken."""
+    if "libasan" in mapped_libraries(program):
+        print("skip the address-space limit: the sanitizers reserve more than it allows")
+        return
+    E.set_text_contents(edit1, START)
+    # Room for the bus's message of 120 MB, not for the copies the field and
+    # its accessible object would make of it.
+    limits = resource.prlimit(program.pid, resource.RLIMIT_AS)
+    resource.prlimit(program.pid, resource.RLIMIT_AS, (vm_size(program.pid) + 280_000_000, limits[1]))
+    E.insert_text(edit1, 0, "1" * 120_000_000, -1)
+    check(program.poll() is None and T.get_character_count(edit1) == len(START) and text_of(edit1) == START,
+          "an insert of 120 MB with too little memory left fails, and the field is as it was")
+    E.insert_text(edit1, 0, "01", -1)
+    check(text_of(edit1) == "01" + START, "and the next insert is taken")
+    resource.prlimit(program.pid, resource.RLIMIT_AS, limits)
+
+
+def case_hostile(vorelk, close_window):
+    launcher = start_launcher(True)
+    # The 100 MB text takes longer than a screen reader's usual wait, the more
+    # on a busy machine.
+    Atspi.set_timeout(int(BIG_DEADLINE * 1000), int(BIG_DEADLINE * 1000))
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if check(app is not None, "the program appears on the accessibility bus"):
+        edit1 = find(app, "entry", EDIT1)
+        button = find(app, "push button", "calcul")
+        run_hostile_calls(program, edit1, "")
+        # The bridge answers an action before it runs (it may open a box): true.
+        edit2 = find(app, "entry", EDIT2)
+        E.set_text_contents(edit1, START)
+        answers = [Atspi.Action.do_action(button, index) for index in (INT_MAX, INT_MIN, 1)]
+        check(answers == [True] * 3 and text_of(edit2) == "" and text_of(edit2) == "" and program.poll() is None,
+              f"calcul's actions INT_MAX, INT_MIN and 1 do nothing ({text_of(edit2)!r})")
+
+        big = 100_000_000
+        E.set_text_contents(edit1, "1" * big)
+        check(wait_for(lambda: T.get_character_count(edit1) == big, BIG_DEADLINE), "a text of 100 MB is set")
+        check(T.get_text(edit1, big - 5, INT_MAX) == "11111", "and read at its end")
+        check(span(T.get_string_at_offset(edit1, big // 2, CHAR)) == ("1", big // 2, big // 2 + 1),
+              "a character in its middle")
+        check(extents(edit1, INT_MAX) == "end", "character extents at INT_MAX of it are the end's")
+        E.insert_text(edit1, -5, "01", -1)
+        check(T.get_character_count(edit1) == big + 2 and T.get_text(edit1, big - 1, -1) == "101",
+              "an insert at -5 goes to its end")
+
+        out_of_memory(program, edit1)
+
+        # The refusal's box is up: the field still answers, and the box stays.
+        E.set_text_contents(edit1, "100")
+        button.do_action(0)
+        dialog = wait_for(lambda: next((w for w in descendants(app) if w.get_role_name() == "alert"), None))
+        if check(dialog is not None, "the refusal's box appears"):
+            run_hostile_calls(program, edit1, "with the box up, ")
+            check("showing" in states(dialog), "the box is still up")
+            ok = find(dialog, "push button", "OK")
+            ok.do_action(0)
+            check(calls_as_it_closes(program, edit1) > 0, "calls made as the windows close after OK")
+    try:
+        status = program.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        status = "still running"
+    check(status == 0, f"the program ends with status 0 once OK is pressed ({status})")
+    end(program)
+
+    # Closed from its frame, with calls arriving right after.
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if check(app is not None, "started again, the program is on the bus"):
+        edit1 = find(app, "entry", EDIT1)
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
+                                capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+        subprocess.run([close_window, window[0]], check=True, timeout=DEADLINE)
+        check(calls_as_it_closes(program, edit1) > 0, "calls made as the window closes")
+    try:
+        status = program.wait(timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        status = "still running"
+    check(status == 0, f"closed from its frame, the program ends with status 0 ({status})")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 CASES = {
     "tree": case_tree,
     "late": case_late,
     "launcher-later": case_launcher_later,
     "forced-on": lambda vorelk: case_forced(vorelk, True),
     "forced-off": lambda vorelk: case_forced(vorelk, False),
-    **{f"session-bus-{how}": lambda vorelk, how=how: case_slow_session_bus(vorelk, sys.argv[3], how)
+    **{f"session-bus-{how}": lambda vorelk, close_window, how=how: case_slow_session_bus(vorelk, close_window, how)
        for how in ("stalls", "trickles", "trickles-to-a-bus")},
+    "hostile": case_hostile,
 }
 
-CASES[sys.argv[1]](sys.argv[2])
+CASES[sys.argv[1]](*sys.argv[2:])
 print(f"{len(failures)} failed")
 sys.exit(1 if failures else 0)

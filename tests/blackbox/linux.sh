@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # linux.sh -- drives the real vorelk window as a person would: clicks, keys, the clipboard
-#   usage (under an X server of its own): linux.sh VORELK CLOSE_WINDOW
+#   usage (under an X server of its own): linux.sh VORELK CLOSE_WINDOW SERVE_TEXT DROP_TEXT
 set -uo pipefail
 
 vorelk=$1
 close_window=$2
+serve_text=$3
+drop_text=$4
 here=$(dirname "$0")
 source "$here/common.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 start() { start_program "$vorelk"; }
 
@@ -42,19 +47,20 @@ wait_field() {
   printf '%s' "$text"
 }
 
-# Pastes $1 with Ctrl+V from another program that serves the clipboard once, and
-# waits until it has: the program has then taken the paste or refused it.
+# Pastes $1 with the keys $2 (ctrl+v, ctrl+shift+v) from another program that
+# serves the clipboard once (serve_text), once it owns it, and waits until it
+# has served it: the program has then taken the paste or refused it.
 paste_once() {
   local server
-  # The display in its command line tells this run's server from another's.
-  printf '%s' "$1" | xclip -display "$DISPLAY" -i -selection clipboard -t UTF8_STRING -loops 1 >/dev/null 2>&1
-  server=$(pgrep -n -x -f "xclip -display $DISPLAY -i -selection clipboard -t UTF8_STRING -loops 1")
-  xdotool key ctrl+v
+  : >"$work/owned"
+  printf '%s' "$1" | "$serve_text" >"$work/owned" &
+  server=$!
   for _ in $(seq 400); do
-    kill -0 "$server" 2>/dev/null || return 0
+    [[ -s "$work/owned" ]] && break
     sleep 0.05
   done
-  echo "the paste of ${#1} characters was never read" >&2
+  xdotool key "$2"
+  wait "$server" || echo "the paste of ${#1} characters was never read" >&2
 }
 
 # What the paste rule keeps of a pasted text: without one line break at its end.
@@ -80,7 +86,7 @@ while IFS=$'\t' read -r name option entry input press expect; do
     xdotool key BackSpace type --delay 20 "$input"
     want=$input
   else
-    paste_once "$input"
+    paste_once "$input" "$entry"
     want=$(kept_of "$input")
     [[ "$expect" == UNCHANGED ]] && want=10010001
   fi
@@ -124,43 +130,79 @@ while IFS=$'\t' read -r name option entry input press expect; do
   esac
 done <"$here/cases.tsv"
 
-# Lines too long for one X property arrive in increments from their owner: each
-# is pasted whole from another program (a trailing blank included). 1 MiB + 1
-# characters is no multiple of 4, so refused; 4 MiB is answered. Its line is
-# zeros and a closing blank, so text: the remainder for CCITT V41 comes from an
-# independent CRC-16 (poly 0x1021, zero start).
-for size in 1048577 4194304; do
-  start
-  line="$(head -c $((size - 1)) /dev/zero | tr '\0' '0') "
-  click "${edit1[@]}"
-  xdotool key ctrl+a
-  began=$(date +%s%N)
-  paste_once "$line"
-  pasted=$(( ($(date +%s%N) - began) / 1000000 ))
-  kept=$(field_text "${edit1[@]}")
-  if [[ "$kept" != "$line" ]]; then
-    fail "paste of $size characters" "kept ${#kept} characters"
-    kill "$pid"; wait "$pid" 2>/dev/null; continue
-  fi
+# The remainder for CCITT V41 of the text in file $1, from an independent
+# CRC-16 (poly 0x1021, zero start), as the result field shows it.
+ccitt_of() {
+  python3 -c 'import binascii, sys
+bits = format(binascii.crc_hqx(open(sys.argv[1], "rb").read(), 0), "016b")
+print("".join(bits[i:i + 4] + " " for i in range(0, 16, 4)), end="")' "$1"
+}
+
+# Clicks calcul and checks what a kept text of $2 characters leads to: the
+# refusal when it is no multiple of 4, otherwise the remainder for file $3.
+check_result() {
+  local what=$1 size=$2 file=$3 result want
   click "${button1[@]}"
-  if [[ $size == 1048577 ]]; then
+  if ((size % 4 != 0)); then
     box=$(timeout 5 xdotool search --sync --onlyvisible --name '^VORELK$' | grep -v "^$window\$" | head -1)
     [[ -n "$box" ]] && xdotool mousemove --window "$box" 5 5 key Return
     wait_exit 5
     if [[ -n "$box" && "$status" == 0 ]]; then
-      pass "paste of $size characters (kept whole in ${pasted} ms, then refused)"
+      pass "$what, then refused"
     else
-      fail "paste of $size characters" "refusal box '$box', exit status $status"
+      fail "$what" "refusal box '$box', exit status $status"
     fi
-    continue
+    return
   fi
-  result=$(wait_field "${edit2[@]}" "1110 0111 1010 1101 ")
-  if [[ "$result" == "1110 0111 1010 1101 " ]]; then
-    pass "paste of $size characters (kept whole in ${pasted} ms, then answered)"
-  else
-    fail "paste of $size characters" "result '$result'"
-  fi
+  want=$(ccitt_of "$file")
+  result=$(wait_field "${edit2[@]}" "$want")
+  if [[ "$result" == "$want" ]]; then pass "$what, then answered"; else fail "$what" "result '$result', want '$want'"; fi
   kill "$pid"; wait "$pid" 2>/dev/null
+}
+
+# A line of $1 characters: zeros and a closing blank, so text.
+write_line() { { head -c $(($1 - 1)) /dev/zero | tr '\0' '0'; printf ' '; } >"$work/line"; }
+
+# Lines too long for one X property arrive in increments from their owner: each
+# is pasted whole from another program (a trailing blank included), by each key
+# FLTK's input pastes on. 1 MiB + 1 characters is no multiple of 4, so refused;
+# 4 MiB is answered.
+for key in ctrl+v ctrl+shift+v; do
+  for size in 1048577 4194304; do
+    start
+    write_line "$size"
+    line=$(<"$work/line")
+    click "${edit1[@]}"
+    xdotool key ctrl+a
+    began=$(date +%s%N)
+    paste_once "$line" "$key"
+    pasted=$(( ($(date +%s%N) - began) / 1000000 ))
+    kept=$(field_text "${edit1[@]}")
+    if [[ "$kept" != "$line" ]]; then
+      fail "paste of $size characters by $key" "kept ${#kept} characters"
+      kill "$pid"; wait "$pid" 2>/dev/null; continue
+    fi
+    check_result "paste of $size characters by $key (kept whole in ${pasted} ms)" "$size" "$work/line"
+  done
+done
+
+# Texts dropped on Edit1 from another program (drop_text), in increments: kept
+# whole where they come down, in the emptied field, and computed.
+for size in 1048580 4194304; do
+  start
+  write_line "$size"
+  click "${edit1[@]}"
+  xdotool key ctrl+a BackSpace
+  began=$(date +%s%N)
+  "$drop_text" "$window" "${edit1[@]}" <"$work/line"
+  dropped=$?
+  took=$(( ($(date +%s%N) - began) / 1000000 ))
+  kept=$(field_text "${edit1[@]}")
+  if [[ $dropped != 0 || "$kept" != "$(<"$work/line")" ]]; then
+    fail "drop of $size characters" "drop_text said $dropped, the field kept ${#kept} characters"
+    kill "$pid"; wait "$pid" 2>/dev/null; continue
+  fi
+  check_result "drop of $size characters (kept whole in ${took} ms)" "$size" "$work/line"
 done
 
 # Escape leaves the window open; closing it ends the program with status 0.

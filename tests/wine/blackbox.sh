@@ -84,7 +84,7 @@ field_text() {
 }
 
 # Replaces Edit1's text with `input` (printf %b escapes read): typed key by key,
-# or pasted with Ctrl+V. A paste is done once the program has read the text
+# or pasted with the keys `entry` names (ctrl+v, ctrl+shift+v). A paste is done once the program has read the text
 # from the clipboard: a paste that never got there fails rather than passing
 # for a refused one. Returns non-zero then.
 put_input() {
@@ -101,7 +101,7 @@ put_input() {
   clip_pid=$!
   wait_for 5 clipboard_holds_file "$work/clip" || return 1
   served=$(clip_served)
-  xdotool key ctrl+v
+  xdotool key "$entry"
   wait_for 10 clip_served_more_than "$served"
 }
 

@@ -20,6 +20,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <iterator>
@@ -69,13 +70,31 @@ bool CheckText(const std::wstring& got, const std::wstring& want, const std::str
 }
 
 // Polls `condition` until it holds or the deadline passes; returns its last answer.
+// Messages are pumped meanwhile: the program's events reach the hook through them.
 bool WaitFor(const std::function<bool()>& condition, DWORD deadline_ms = kDeadlineMs) {
   const ULONGLONG end = GetTickCount64() + deadline_ms;
   for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     if (condition()) return true;
     if (GetTickCount64() > end) return false;
-    Sleep(20);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
+}
+
+// --- Events a screen reader hears ----------------------------------------------------------
+
+// The live-region changes raised by the program's windows, by the window that raised them.
+std::vector<HWND> live_changes;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_LIVEREGIONCHANGED && object == OBJID_CLIENT && child == CHILDID_SELF) {
+    live_changes.push_back(hwnd);
+  }
+}
+
+std::size_t LiveChangesFrom(HWND hwnd) {
+  return static_cast<std::size_t>(std::count(live_changes.begin(), live_changes.end(), hwnd));
 }
 
 // --- What Wine's oleacc does not answer ---------------------------------------------------
@@ -275,6 +294,7 @@ class Program {
 
   bool Started() const { return started_; }
   DWORD Error() const { return error_; }
+  DWORD Id() const { return info_.dwProcessId; }
   bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
   // The status it ended with, or a message when it did not end in time.
@@ -432,7 +452,7 @@ struct Node {
 // The whole window in the order oleacc gives it: each panel, then what it holds.
 const Node kTree[] = {
     {Kind::Frame, kTitle},
-    {Kind::Panel, L""}, {Kind::Label, L"choix du polynome g\u00e9n\u00e9rateur"},
+    {Kind::Panel, L"choix du polynome g\u00e9n\u00e9rateur"}, {Kind::Label, L"choix du polynome g\u00e9n\u00e9rateur"},
     {Kind::Option, kOptions[0]}, {Kind::Option, kOptions[1]}, {Kind::Option, kOptions[2]},
     {Kind::Option, kOptions[3]}, {Kind::Option, kOptions[4]}, {Kind::Option, kOptions[5]},
     {Kind::Panel, L""}, {Kind::Label, kEdit1}, {Kind::Field, kEdit1},
@@ -550,6 +570,10 @@ int Run(const std::wstring& exe) {
     Check(false, "the program starts: " + Utf8(exe) + " (error " + std::to_string(program.Error()) + ")");
     return 1;
   }
+  const HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, OnWinEvent,
+                      program.Id(), 0, WINEVENT_OUTOFCONTEXT);
+  Check(hook != nullptr, "a hook hears the program's events");
   HWND form = nullptr;
   if (!Check(WaitFor([&] { return (form = program.TopLevel(L"VorelkForm")) != nullptr || !program.Running(); }) &&
                  form,
@@ -603,10 +627,14 @@ int Run(const std::wstring& exe) {
         }
       }
     }
+    const std::size_t heard = LiveChangesFrom(edit2);
     Check(DoDefaultAction(button), "calcul's default action is done");
     std::wstring result;
     WaitFor([&] { return (result = Client(edit2).Value().text) == c.result; });
     CheckText(result, c.result, "calcul with " + with + ": Edit2 reads " + Quoted(c.result));
+    // Once a press, even when the remainder is the one already shown.
+    Check(WaitFor([&] { return LiveChangesFrom(edit2) > heard; }) && LiveChangesFrom(edit2) == heard + 1,
+          "calcul with " + with + ": Edit2 raises one live-region change for a screen reader");
   }
 
   // A length that is no multiple of 4: the box is read and dismissed through oleacc.

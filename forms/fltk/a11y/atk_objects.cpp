@@ -1,5 +1,5 @@
 /* atk_objects.cpp -- FLTK widgets as ATK objects: roles, names, states, and the Component, Action, Text and EditableText interfaces */
-#include "forms/fltk/atk_objects.h"
+#include "forms/fltk/a11y/atk_objects.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -13,8 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
+#include <new>
 #include <unordered_map>
+
+#include "forms/text.h"
 
 namespace forms::fltk::accessibility {
 
@@ -74,22 +78,8 @@ bool TakesFocus(Fl_Widget* w) {
   return w->visible_focus() && (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w));
 }
 
-// --- Characters and bytes -------------------------------------------------------
-//
-// ATK counts characters; FLTK's fields count bytes of UTF-8.
-
-int CharCount(const char* text, int bytes) {
-  return static_cast<int>(g_utf8_strlen(text, bytes));
-}
-
-int ByteOffset(const char* text, int bytes, int chars) {
-  if (chars <= 0) return 0;
-  const int count = CharCount(text, bytes);
-  if (chars >= count) return bytes;
-  return static_cast<int>(g_utf8_offset_to_pointer(text, chars) - text);
-}
-
 Fl_Input_* InputOf(gpointer object) { return dynamic_cast<Fl_Input_*>(WidgetOf(object)); }
+FieldText& TextOf(gpointer object) { return AsAccessible(object)->seen->text; }
 
 // --- AtkObject ------------------------------------------------------------------
 
@@ -101,12 +91,37 @@ const gchar* GetName(AtkObject* object) {
     name = program_invocation_short_name;
   } else if (!w) {
     name.clear();
-  } else if (a->kind == Kind::Field) {
+  } else if (a->kind == Kind::Field || a->kind == Kind::Notification) {
     name = FieldName(w);
+  } else if (Fl_Widget* label = a->kind == Kind::Panel && host.label_of ? host.label_of(*w) : nullptr) {
+    name = CaptionOf(label->label());
   } else {
     name = CaptionOf(w->label());
   }
   return name.c_str();
+}
+
+// A notification says its field's name, then the text it was told.
+const gchar* GetDescription(AtkObject* object) {
+  Accessible* a = AsAccessible(object);
+  return a->kind == Kind::Notification && a->widget ? a->seen->said.c_str() : "";
+}
+
+// A panel named by a label is labelled by it, as a frame is by its caption;
+// the label says it labels the panel.
+AtkRelationSet* RefRelationSet(AtkObject* object) {
+  AtkRelationSet* relations = parent_class->ref_relation_set(object);
+  Accessible* a = AsAccessible(object);
+  Fl_Widget* w = a->widget;
+  if (!w || !host.label_of) return relations;
+  if (a->kind == Kind::Panel) {
+    if (Fl_Widget* label = host.label_of(*w)) {
+      atk_relation_set_add_relation_by_type(relations, ATK_RELATION_LABELLED_BY, ATK_OBJECT(ObjectFor(label)));
+    }
+  } else if (a->kind == Kind::Label && w->parent() && host.label_of(*w->parent()) == w) {
+    atk_relation_set_add_relation_by_type(relations, ATK_RELATION_LABEL_FOR, ATK_OBJECT(ObjectFor(w->parent())));
+  }
+  return relations;
 }
 
 AtkRole GetRole(AtkObject* object) {
@@ -121,6 +136,7 @@ AtkRole GetRole(AtkObject* object) {
     case Kind::RadioButton: return ATK_ROLE_RADIO_BUTTON;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
     case Kind::Field: return ATK_ROLE_ENTRY;
+    case Kind::Notification: return ATK_ROLE_NOTIFICATION;
     case Kind::Hidden: break;
   }
   return ATK_ROLE_UNKNOWN;
@@ -130,6 +146,10 @@ AtkObject* GetParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   if (a->kind == Kind::Root || !a->widget) return nullptr;
   if (a->kind == Kind::Window) return ATK_OBJECT(Root());
+  if (a->kind == Kind::Notification) {
+    Fl_Window* window = a->widget->top_window();
+    return window ? ATK_OBJECT(ObjectFor(window)) : nullptr;
+  }
   Fl_Group* parent = a->widget->parent();
   return parent ? ATK_OBJECT(ObjectFor(parent)) : nullptr;
 }
@@ -137,6 +157,7 @@ AtkObject* GetParent(AtkObject* object) {
 gint GetNChildren(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   if (a->kind == Kind::Root) return static_cast<gint>(RootWindows().size());
+  if (a->kind == Kind::Notification) return 0;
   return static_cast<gint>(ExposedChildren(a->widget).size());
 }
 
@@ -154,7 +175,8 @@ AtkObject* RefChild(AtkObject* object, gint index) {
 
 gint GetIndexInParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
-  if (a->kind == Kind::Root || !a->widget) return -1;
+  // A notification is not among its window's children: it is only ever told of.
+  if (a->kind == Kind::Root || a->kind == Kind::Notification || !a->widget) return -1;
   if (a->kind == Kind::Window) {
     auto& windows = RootWindows();
     auto it = std::find(windows.begin(), windows.end(), a);
@@ -172,6 +194,13 @@ AtkStateSet* RefStateSet(AtkObject* object) {
   if (a->kind == Kind::Root) return states;
   if (!w) {
     atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  if (a->kind == Kind::Notification) {
+    if (a->seen->showing) {
+      atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+      atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    }
     return states;
   }
   if (w->visible()) atk_state_set_add_state(states, ATK_STATE_VISIBLE);
@@ -218,21 +247,28 @@ void Finalize(GObject* object) {
 void AccessibleClassInit(gpointer klass, gpointer) {
   parent_class = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-  atk->get_name = GetName;
-  atk->get_role = GetRole;
-  atk->get_parent = GetParent;
-  atk->get_n_children = GetNChildren;
-  atk->ref_child = RefChild;
-  atk->get_index_in_parent = GetIndexInParent;
-  atk->ref_state_set = RefStateSet;
-  G_OBJECT_CLASS(klass)->finalize = Finalize;
+  atk->get_name = Guarded<GetName>;
+  atk->get_role = Guarded<GetRole, ATK_ROLE_UNKNOWN>;
+  atk->get_parent = Guarded<GetParent>;
+  atk->get_n_children = Guarded<GetNChildren>;
+  atk->ref_child = Guarded<RefChild>;
+  atk->get_index_in_parent = Guarded<GetIndexInParent, -1>;
+  atk->ref_state_set = Guarded<RefStateSet>;
+  atk->get_description = Guarded<GetDescription>;
+  atk->ref_relation_set = Guarded<RefRelationSet>;
+  G_OBJECT_CLASS(klass)->finalize = Guarded<Finalize>;
 }
 
 void AccessibleInit(GTypeInstance* instance, gpointer) {
   Accessible* a = AsAccessible(instance);
   a->widget = nullptr;
   a->kind = Kind::Hidden;
-  a->seen = new Seen;
+  // GLib calls this: a failure leaves no Seen, which ObjectFor and Root check.
+  try {
+    a->seen = new Seen;
+  } catch (...) {
+    a->seen = nullptr;
+  }
 }
 
 // --- AtkComponent ---------------------------------------------------------------
@@ -274,8 +310,8 @@ gboolean GrabFocus(AtkComponent* component) {
 
 void ComponentInit(gpointer iface, gpointer) {
   auto* component = static_cast<AtkComponentIface*>(iface);
-  component->get_extents = GetExtents;
-  component->grab_focus = GrabFocus;
+  component->get_extents = Guarded<GetExtents>;
+  component->grab_focus = Guarded<GrabFocus>;
 }
 
 // --- AtkAction ------------------------------------------------------------------
@@ -321,85 +357,72 @@ const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click"
 
 void ActionInit(gpointer iface, gpointer) {
   auto* action = static_cast<AtkActionIface*>(iface);
-  action->do_action = DoAction;
-  action->get_n_actions = GetNActions;
-  action->get_name = GetActionName;
+  action->do_action = Guarded<DoAction>;
+  action->get_n_actions = Guarded<GetNActions>;
+  action->get_name = Guarded<GetActionName>;
 }
 
 // --- AtkText --------------------------------------------------------------------
+//
+// Answered from the object's copy of the text (one byte a character), kept by
+// the field's change notices. The caller's offsets are checked by FieldText
+// before any arithmetic, with GtkEntry's answers.
+
+// The byte in FLTK's value where character `chars` starts (clamped to the text).
+int FieldByte(gpointer object, Fl_Input_* in, int chars) {
+  const std::size_t bytes = TextOf(object).ByteOffset(static_cast<std::size_t>(std::max(chars, 0)));
+  return static_cast<int>(std::min(bytes, static_cast<std::size_t>(in->size())));
+}
 
 gchar* GetText(AtkText* text, gint start, gint end) {
-  Fl_Input_* in = InputOf(text);
-  if (!in) return g_strdup("");
-  const char* value = in->value();
-  const int size = in->size();
-  const int count = CharCount(value, size);
-  if (end < 0 || end > count) end = count;
-  start = std::clamp(start, 0, end);
-  const int b = ByteOffset(value, size, start), e = ByteOffset(value, size, end);
-  return g_strndup(value + b, static_cast<gsize>(e - b));
+  if (!InputOf(text)) return g_strdup("");
+  const std::string piece = TextOf(text).Utf8({start, end});
+  return g_strndup(piece.data(), piece.size());
 }
 
-gint GetCharacterCount(AtkText* text) {
-  Fl_Input_* in = InputOf(text);
-  return in ? CharCount(in->value(), in->size()) : 0;
-}
+gint GetCharacterCount(AtkText* text) { return InputOf(text) ? TextOf(text).Count() : 0; }
 
 gunichar GetCharacterAtOffset(AtkText* text, gint offset) {
-  Fl_Input_* in = InputOf(text);
-  if (!in || offset < 0 || offset >= CharCount(in->value(), in->size())) return 0;
-  return g_utf8_get_char(in->value() + ByteOffset(in->value(), in->size(), offset));
+  const FieldText& t = TextOf(text);
+  if (!InputOf(text) || offset < 0 || offset >= t.Count()) return 0;
+  return CodePointFromAnsi(t.Ansi()[static_cast<std::size_t>(offset)]);
 }
 
 gint GetCaretOffset(AtkText* text) {
   Fl_Input_* in = InputOf(text);
-  return in ? CharCount(in->value(), in->position()) : 0;
+  return in ? TextOf(text).CharOffset(static_cast<std::size_t>(std::max(in->position(), 0))) : -1;
 }
 
 gboolean SetCaretOffset(AtkText* text, gint offset) {
   Fl_Input_* in = InputOf(text);
   if (!in) return FALSE;
-  in->position(ByteOffset(in->value(), in->size(), offset));
+  in->position(FieldByte(text, in, TextOf(text).Position(offset)));
   return TRUE;
 }
 
-// The piece of a one-line field around `offset`: a character, a word (a run
-// without blanks) or the whole line.
-gchar* Piece(AtkText* text, gint offset, bool word, bool line, gint* start, gint* end) {
-  Fl_Input_* in = InputOf(text);
-  const int count = in ? CharCount(in->value(), in->size()) : 0;
-  *start = *end = 0;
-  if (!in || offset < 0 || offset > count) return g_strdup("");
-  if (line) {
-    *end = count;
-  } else if (word) {
-    auto blank = [&](int i) { return g_unichar_isspace(GetCharacterAtOffset(text, i)); };
-    int b = std::min(offset, count), e = b;
-    while (b > 0 && !blank(b - 1)) --b;
-    while (e < count && !blank(e)) ++e;
-    while (e < count && blank(e)) ++e;  // a word takes the blanks that follow it
-    *start = b;
-    *end = e;
-  } else {
-    *start = offset;
-    *end = std::min(offset + 1, count);
-  }
-  return GetText(text, *start, *end);
+gchar* Piece(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
+  *start = *end = -1;
+  const std::optional<Span> piece = InputOf(text) ? TextOf(text).PieceAt(offset, unit) : std::nullopt;
+  if (!piece) return g_strdup("");
+  *start = piece->start;
+  *end = piece->end;
+  return GetText(text, piece->start, piece->end);
 }
 
 gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
                          gint* end) {
-  return Piece(text, offset, granularity == ATK_TEXT_GRANULARITY_WORD,
-               granularity == ATK_TEXT_GRANULARITY_LINE ||
-                   granularity == ATK_TEXT_GRANULARITY_SENTENCE ||
-                   granularity == ATK_TEXT_GRANULARITY_PARAGRAPH,
-               start, end);
+  const Unit unit = granularity == ATK_TEXT_GRANULARITY_CHAR   ? Unit::kCharacter
+                    : granularity == ATK_TEXT_GRANULARITY_WORD ? Unit::kWord
+                                                               : Unit::kLine;
+  return Piece(text, offset, unit, start, end);
 }
 
 gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-  const bool word = boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END;
-  const bool line = boundary != ATK_TEXT_BOUNDARY_CHAR && !word;
-  return Piece(text, offset, word, line, start, end);
+  const Unit unit = boundary == ATK_TEXT_BOUNDARY_CHAR ? Unit::kCharacter
+                    : boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END
+                        ? Unit::kWord
+                        : Unit::kLine;
+  return Piece(text, offset, unit, start, end);
 }
 
 std::string ColorText(Fl_Color color) {
@@ -431,7 +454,7 @@ AtkAttributeSet* GetRunAttributes(AtkText* text, gint offset, gint* start, gint*
   (void)offset;
   Fl_Input_* in = InputOf(text);
   *start = 0;
-  *end = in ? CharCount(in->value(), in->size()) : 0;
+  *end = in ? TextOf(text).Count() : 0;
   return in ? Attributes(in) : nullptr;
 }
 
@@ -440,16 +463,22 @@ AtkAttributeSet* GetDefaultAttributes(AtkText* text) {
   return in ? Attributes(in) : nullptr;
 }
 
+// A character's box; past the last one (or any offset beyond the text), the
+// caret's place there, zero wide. ATK answers a negative offset itself.
 void GetCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
                          AtkCoordType coords) {
   GetExtents(ATK_COMPONENT(text), x, y, width, height, coords);
   Fl_Input_* in = InputOf(text);
-  if (!in || !in->window() || !in->window()->shown()) return;
+  if (!in || offset < 0 || !in->window() || !in->window()->shown()) return;
+  const int count = TextOf(text).Count();
+  offset = std::min(offset, count);
   fl_font(in->textfont(), in->textsize());
-  const int b = ByteOffset(in->value(), in->size(), offset);
-  const int e = ByteOffset(in->value(), in->size(), offset + 1);
-  *x += Fl::box_dx(in->box()) + static_cast<int>(fl_width(in->value(), b));
-  *width = static_cast<int>(fl_width(in->value() + b, e - b));
+  const int b = FieldByte(text, in, offset);
+  const int e = FieldByte(text, in, offset < count ? offset + 1 : offset);
+  // A text of hundreds of millions of characters is wider than an int.
+  const auto pixels = [](double width) { return static_cast<int>(std::min(width, double{INT_MAX / 2})); };
+  *x = pixels(static_cast<double>(*x) + Fl::box_dx(in->box()) + fl_width(in->value(), b));
+  *width = pixels(fl_width(in->value() + b, e - b));
 }
 
 gint GetNSelections(AtkText* text) {
@@ -459,17 +488,19 @@ gint GetNSelections(AtkText* text) {
 
 gchar* GetSelection(AtkText* text, gint index, gint* start, gint* end) {
   Fl_Input_* in = InputOf(text);
-  *start = *end = 0;
+  *start = *end = -1;
   if (!in || index != 0 || in->position() == in->mark()) return nullptr;
-  *start = CharCount(in->value(), std::min(in->position(), in->mark()));
-  *end = CharCount(in->value(), std::max(in->position(), in->mark()));
+  const FieldText& t = TextOf(text);
+  *start = t.CharOffset(static_cast<std::size_t>(std::max(std::min(in->position(), in->mark()), 0)));
+  *end = t.CharOffset(static_cast<std::size_t>(std::max(std::max(in->position(), in->mark()), 0)));
   return GetText(text, *start, *end);
 }
 
 gboolean SetSelection(AtkText* text, gint index, gint start, gint end) {
   Fl_Input_* in = InputOf(text);
   if (!in || index != 0) return FALSE;
-  in->position(ByteOffset(in->value(), in->size(), end), ByteOffset(in->value(), in->size(), start));
+  const FieldText& t = TextOf(text);
+  in->position(FieldByte(text, in, t.Position(end)), FieldByte(text, in, t.Position(start)));
   return TRUE;
 }
 
@@ -484,21 +515,21 @@ gboolean RemoveSelection(AtkText* text, gint index) {
 
 void TextInit(gpointer iface, gpointer) {
   auto* t = static_cast<AtkTextIface*>(iface);
-  t->get_text = GetText;
-  t->get_character_count = GetCharacterCount;
-  t->get_character_at_offset = GetCharacterAtOffset;
-  t->get_caret_offset = GetCaretOffset;
-  t->set_caret_offset = SetCaretOffset;
-  t->get_string_at_offset = GetStringAtOffset;
-  t->get_text_at_offset = GetTextAtOffset;
-  t->get_run_attributes = GetRunAttributes;
-  t->get_default_attributes = GetDefaultAttributes;
-  t->get_character_extents = GetCharacterExtents;
-  t->get_n_selections = GetNSelections;
-  t->get_selection = GetSelection;
-  t->set_selection = SetSelection;
-  t->add_selection = AddSelection;
-  t->remove_selection = RemoveSelection;
+  t->get_text = Guarded<GetText>;
+  t->get_character_count = Guarded<GetCharacterCount>;
+  t->get_character_at_offset = Guarded<GetCharacterAtOffset>;
+  t->get_caret_offset = Guarded<GetCaretOffset, -1>;
+  t->set_caret_offset = Guarded<SetCaretOffset>;
+  t->get_string_at_offset = Guarded<GetStringAtOffset>;
+  t->get_text_at_offset = Guarded<GetTextAtOffset>;
+  t->get_run_attributes = Guarded<GetRunAttributes>;
+  t->get_default_attributes = Guarded<GetDefaultAttributes>;
+  t->get_character_extents = Guarded<GetCharacterExtents>;
+  t->get_n_selections = Guarded<GetNSelections>;
+  t->get_selection = Guarded<GetSelection>;
+  t->set_selection = Guarded<SetSelection>;
+  t->add_selection = Guarded<AddSelection>;
+  t->remove_selection = Guarded<RemoveSelection>;
 }
 
 // --- AtkEditableText ------------------------------------------------------------
@@ -507,53 +538,74 @@ void TextInit(gpointer iface, gpointer) {
 // at all. Fl_Input_::replace, which these reach, does not pass through the
 // field's own key and paste handling, so the rule is applied here.
 
-bool Replace(AtkEditableText* editable, gint start, gint end, const std::string& utf8,
-             gint* inserted_chars) {
+// The change being made by Replace below, for the field's notice.
+std::optional<OwnChange> own_change;
+
+bool Replace(AtkEditableText* editable, Span span, std::string_view utf8, gint* inserted_chars) {
   Fl_Input_* in = InputOf(editable);
   if (!in || in->readonly() || !in->active_r()) return false;
+  // A copy that no longer agrees with the field (memory ran out as it was
+  // read) places nothing: the user's text is not edited blind.
+  if (TextOf(editable).Utf8Size() != static_cast<std::size_t>(in->size())) return false;
   std::optional<std::string> accepted = host.field_text ? host.field_text(utf8) : std::nullopt;
-  if (!accepted) {
+  const int b = FieldByte(editable, in, span.start), e = FieldByte(editable, in, span.end);
+  // FLTK's lengths are ints: what would pass INT_MAX is refused as too long.
+  if (!accepted || accepted->size() > static_cast<std::size_t>(INT_MAX - (in->size() - (e - b)))) {
     fl_beep();
     return false;
   }
-  const char* value = in->value();
-  const int size = in->size();
-  const int count = CharCount(value, size);
-  if (end < 0 || end > count) end = count;
-  start = std::clamp(start, 0, end);
-  in->replace(ByteOffset(value, size, start), ByteOffset(value, size, end), accepted->data(),
-              static_cast<int>(accepted->size()));
-  if (inserted_chars) *inserted_chars = CharCount(accepted->data(), static_cast<int>(accepted->size()));
+  const int length = static_cast<int>(accepted->size());
+  // Whatever memory the copy of the text needs is taken before the field
+  // changes: when there is not enough, the call fails and nothing changed.
+  const std::optional<std::string> ansi = AnsiFromUtf8(*accepted);
+  if (!ansi) return false;
+  FieldText& text = TextOf(editable);
+  text.Reserve(static_cast<std::size_t>(text.Count()) - static_cast<std::size_t>(span.end - span.start) + ansi->size());
+  own_change = OwnChange{in, {b, e - b, length}, *ansi};
+  struct Done {
+    ~Done() { own_change.reset(); }
+  } done;
+  in->replace(b, e, accepted->data(), length);
+  if (inserted_chars) *inserted_chars = static_cast<gint>(g_utf8_strlen(accepted->data(), length));
   return true;
 }
 
 void SetTextContents(AtkEditableText* editable, const gchar* string) {
-  Replace(editable, 0, -1, string ? string : "", nullptr);
+  if (!InputOf(editable)) return;
+  Replace(editable, {0, TextOf(editable).Count()}, string ? string : "", nullptr);
 }
 
+// `length` bytes of `string`, or all of it when negative; never past its end.
 void InsertText(AtkEditableText* editable, const gchar* string, gint length, gint* position) {
-  if (!string || !position) return;
-  const std::string piece(string, length < 0 ? std::strlen(string) : static_cast<std::size_t>(length));
+  if (!string || !position || !InputOf(editable)) return;
+  const std::size_t size = length < 0 ? std::strlen(string) : strnlen(string, static_cast<std::size_t>(length));
+  const int at = TextOf(editable).Position(*position);
   gint inserted = 0;
-  if (Replace(editable, *position, *position, piece, &inserted)) *position += inserted;
+  // The text held is at most INT_MAX bytes, so `at + inserted` is too.
+  if (Replace(editable, {at, at}, std::string_view(string, size), &inserted)) *position = at + inserted;
 }
 
 void DeleteText(AtkEditableText* editable, gint start, gint end) {
-  if (end >= 0 && end <= start) return;
-  Replace(editable, start, end, {}, nullptr);
+  if (!InputOf(editable)) return;
+  const Span span = TextOf(editable).Range(start, end);
+  if (span.start == span.end) return;
+  Replace(editable, span, {}, nullptr);
 }
 
 void CopyText(AtkEditableText* editable, gint start, gint end) {
-  gchar* text = GetText(ATK_TEXT(editable), start, end);
+  if (!InputOf(editable)) return;
+  const std::string text = TextOf(editable).Utf8({start, end});
   // FLTK claims the clipboard with the time of the last X event it read. A copy
   // asked over the bus follows no key or click, so that time may be older than
   // the present owner's claim and the server would ignore this one: it is made
   // with the server's present time instead.
   const unsigned long last_event = fl_event_time;
   fl_event_time = CurrentTime;
-  Fl::copy(text, static_cast<int>(std::strlen(text)), 1);
+  Fl::copy(text.data(), static_cast<int>(text.size()), 1);
   fl_event_time = last_event;
-  g_free(text);
+  // The claim is made before the call is answered: a paste asked next reads
+  // through an X connection of its own, which the server may serve first.
+  XSync(fl_display, False);
 }
 
 void CutText(AtkEditableText* editable, gint start, gint end) {
@@ -568,18 +620,18 @@ void CutText(AtkEditableText* editable, gint start, gint end) {
 void PasteText(AtkEditableText* editable, gint position) {
   Fl_Input_* in = InputOf(editable);
   if (!in || in->readonly() || !in->active_r() || !host.paste_clipboard) return;
-  in->position(ByteOffset(in->value(), in->size(), position));
+  in->position(FieldByte(editable, in, TextOf(editable).Position(position)));
   host.paste_clipboard(*in);
 }
 
 void EditableTextInit(gpointer iface, gpointer) {
   auto* e = static_cast<AtkEditableTextIface*>(iface);
-  e->set_text_contents = SetTextContents;
-  e->insert_text = InsertText;
-  e->delete_text = DeleteText;
-  e->copy_text = CopyText;
-  e->cut_text = CutText;
-  e->paste_text = PasteText;
+  e->set_text_contents = Guarded<SetTextContents>;
+  e->insert_text = Guarded<InsertText>;
+  e->delete_text = Guarded<DeleteText>;
+  e->copy_text = Guarded<CopyText>;
+  e->cut_text = Guarded<CutText>;
+  e->paste_text = Guarded<PasteText>;
 }
 
 void WindowInit(gpointer, gpointer) {}
@@ -606,6 +658,11 @@ GType TypeFor(Kind kind) {
     case Kind::Window: return window_type;
     default: return accessible_type;
   }
+}
+
+std::unordered_map<Fl_Widget*, Accessible*>& Notifications() {
+  static std::unordered_map<Fl_Widget*, Accessible*> notifications;
+  return notifications;
 }
 
 std::unordered_map<Fl_Widget*, Accessible*>& Objects() {
@@ -651,6 +708,10 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   if (it != objects.end() && it->second->widget == widget) return it->second;
   const Kind kind = KindOf(widget);
   Accessible* a = AsAccessible(g_object_new(TypeFor(kind), nullptr));
+  if (!a->seen) {
+    g_object_unref(a);
+    throw std::bad_alloc();
+  }
   a->kind = kind;
   a->widget = widget;
   Fl::watch_widget_pointer(a->widget);
@@ -659,8 +720,10 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   Seen& seen = *a->seen;
   if (kind == Kind::RadioButton) seen.checked = static_cast<Fl_Button*>(widget)->value() != 0;
   if (kind == Kind::Field) {
-    seen.text = FieldUtf8(widget);
-    seen.caret = FieldCaret(widget);
+    auto* in = static_cast<Fl_Input_*>(widget);
+    seen.text.AssignUtf8(std::string_view(in->value(), static_cast<std::size_t>(in->size())));
+    seen.caret_byte = in->position();
+    seen.caret = seen.text.CharOffset(static_cast<std::size_t>(std::max(seen.caret_byte, 0)));
   }
   if (kind == Kind::Window) seen.active = IsActiveWindow(widget);
   seen.focused = Fl::focus() == widget;
@@ -673,9 +736,35 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   return a;
 }
 
+Accessible* NotificationFor(Fl_Widget* field) {
+  auto& notifications = Notifications();
+  auto it = notifications.find(field);
+  if (it != notifications.end() && it->second->widget == field) return it->second;
+  Accessible* a = AsAccessible(g_object_new(accessible_type, nullptr));
+  if (!a->seen) {
+    g_object_unref(a);
+    throw std::bad_alloc();
+  }
+  a->kind = Kind::Notification;
+  a->widget = field;
+  Fl::watch_widget_pointer(a->widget);
+  atk_object_initialize(ATK_OBJECT(a), nullptr);
+  if (it != notifications.end()) {
+    g_object_unref(it->second);
+    it->second = a;
+  } else {
+    notifications.emplace(field, a);
+  }
+  return a;
+}
+
 Accessible* Root() {
   static Accessible* root = [] {
     Accessible* a = AsAccessible(g_object_new(accessible_type, nullptr));
+    if (!a->seen) {
+      g_object_unref(a);
+      throw std::bad_alloc();
+    }
     a->kind = Kind::Root;
     atk_object_initialize(ATK_OBJECT(a), nullptr);
     return a;
@@ -695,25 +784,27 @@ std::vector<Accessible*> AllObjects() {
 }
 
 void ForgetDeadObjects() {
-  auto& objects = Objects();
-  for (auto it = objects.begin(); it != objects.end();) {
-    if (it->second->widget) {
-      ++it;
-      continue;
+  for (auto* objects : {&Objects(), &Notifications()}) {
+    for (auto it = objects->begin(); it != objects->end();) {
+      if (it->second->widget) {
+        ++it;
+        continue;
+      }
+      g_object_unref(it->second);
+      it = objects->erase(it);
     }
-    g_object_unref(it->second);
-    it = objects.erase(it);
   }
 }
 
-std::string FieldUtf8(Fl_Widget* field) {
-  auto* in = static_cast<Fl_Input_*>(field);
-  return std::string(in->value(), static_cast<std::size_t>(in->size()));
+Accessible* FindObject(Fl_Widget* widget) {
+  auto& objects = Objects();
+  auto it = objects.find(widget);
+  return it != objects.end() && it->second->widget == widget ? it->second : nullptr;
 }
 
-int FieldCaret(Fl_Widget* field) {
-  auto* in = static_cast<Fl_Input_*>(field);
-  return CharCount(in->value(), in->position());
+std::optional<OwnChange> OwnChangeIn(Fl_Widget* field) {
+  if (own_change && own_change->field == field) return own_change;
+  return std::nullopt;
 }
 
 bool IsActiveWindow(Fl_Widget* window) {

@@ -1,0 +1,53 @@
+/* module.h -- the accessibility module's interface: what the program hands it, and how it is found */
+#ifndef VORELK_FORMS_FLTK_A11Y_MODULE_H
+#define VORELK_FORMS_FLTK_A11Y_MODULE_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class Fl_Widget;
+
+namespace forms::fltk::accessibility {
+
+// A change of a field's text, in bytes of its UTF-8 value: [start, start +
+// removed) of the old text became [start, start + inserted) of the new one.
+// `start` is negative when the field does not know where its text changed
+// (FLTK's own editing keys): the whole text is then read again.
+struct TextChange {
+  int start;
+  int removed;
+  int inserted;
+};
+// Called as each change is made, once the field holds its new text.
+using TextListener = void (*)(Fl_Widget& field, const TextChange& change);
+// Called when the program has a field's text read out, wherever the focus is.
+using AnnounceListener = void (*)(Fl_Widget& field);
+
+// What the program hands the module. Plain function pointers: the module sees
+// the form toolkit only through these.
+struct Host {
+  // The text a field takes in when `utf8` is set into it from outside, in
+  // UTF-8, or nullopt when the field's rule refuses it whole.
+  std::optional<std::string> (*field_text)(std::string_view utf8);
+  // Pastes the clipboard into a field at its cursor, as Ctrl+V there does:
+  // under the same rule, and when the text arrives. False for a widget that is
+  // not one of the toolkit's fields.
+  bool (*paste_clipboard)(Fl_Widget& field);
+  // From now on every field tells `listener` of each change of its text.
+  void (*listen_to_fields)(TextListener listener);
+  // From now on every field tells `listener` when its text is to be read out.
+  void (*listen_to_announcements)(AnnounceListener listener);
+  // The label that names a panel (one of its children), or null.
+  Fl_Widget* (*label_of)(Fl_Widget& panel);
+};
+
+// The module's entry point, `extern "C"`, looked up by this name. Returns false
+// when it could not start (no accessibility bus); the program goes on.
+using StartFunction = bool (*)(const Host& host);
+inline constexpr const char* kStartSymbol = "vorelk_accessibility_start";
+inline constexpr const char* kModuleFile = "vorelk-accessibility.so";
+
+}  // namespace forms::fltk::accessibility
+
+#endif
