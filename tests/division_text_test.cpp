@@ -8,29 +8,10 @@
 #include "calc/bit_vector.h"
 #include "calc/division.h"
 #include "calc/division_text.h"
+#include "tests/ansi_text.h"
 
 namespace calc {
 namespace {
-
-// The layout's Windows-1252 as UTF-8, so the expected texts read as written:
-// only the characters these texts use.
-std::string Utf8(const std::string& ansi) {
-  std::string utf8;
-  for (char c : ansi) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x80) {
-      utf8.push_back(c);
-    } else if (code == 0x85) {
-      utf8 += "\xE2\x80\xA6";
-    } else if (code >= 0xA0) {
-      utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      utf8 += "<?>";
-    }
-  }
-  return utf8;
-}
 
 Division TenBitsBy10011() {
   return Division::OfMessage(BitVector::FromBitString("1101011011"), DivisorFromBits("10011"));
