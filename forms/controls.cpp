@@ -2,6 +2,7 @@
 #include "forms/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/layout.h"
 #include "forms/native.h"
@@ -35,6 +36,13 @@ TControl::~TControl() = default;
 
 void TControl::SetBounds(const TRect& rect) {
   bounds_ = rect;
+  // The form's own client area is the origin: panels add theirs up to it.
+  int left = 0, top = 0;
+  for (const TControl* p = parent_; p && p->parent_; p = p->parent_) {
+    left += p->bounds_.left;
+    top += p->bounds_.top;
+  }
+  native_->SetOrigin(left, top);
   native_->SetBounds(rect);
 }
 
@@ -72,6 +80,9 @@ void TWinControl::ApplyTabOrder() {
   std::vector<native::Widget*> natives;
   for (TControl* stop : stops) natives.push_back(&stop->Native());
   Native().ArrangeTabOrder(natives);
+  for (std::size_t i = 0; i < natives.size(); ++i) {
+    natives[i]->FollowInTabOrder(i > 0 ? natives[i - 1] : nullptr);
+  }
 }
 
 // --- The controls -------------------------------------------------------------
@@ -100,11 +111,63 @@ TEdit::TEdit(TWinControl& parent)
 
 std::string TEdit::Text() const { return Native().Text(); }
 
+void TEdit::AddContextMenuItem(std::string_view caption, std::function<void()> handler) {
+  if (!handler) return;
+  native::AddContextMenuItem(Native(), std::string(caption), std::move(handler));
+}
+
 void TEdit::Announce() { Native().Announce(); }
 
 TButton::TButton(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Button, &parent.Native(),
                                              [this] { if (OnClick) OnClick(this); })) {}
+
+TCheckBox::TCheckBox(TWinControl& parent)
+    : TControl(&parent, native::CreateWidget(native::Kind::CheckBox, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnClick) OnClick(this); });
+}
+
+bool TCheckBox::Checked() const { return Native().Checked(); }
+
+void TCheckBox::SetChecked(bool checked) { Native().SetChecked(checked); }
+
+TComboBox::TComboBox(TWinControl& parent)
+    : TControl(&parent, native::CreateWidget(native::Kind::ComboBox, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnChange) OnChange(this); });
+}
+
+void TComboBox::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  Native().SetItems(items_);
+}
+
+int TComboBox::ItemIndex() const {
+  const int index = Native().ItemIndex();
+  return index >= 0 && static_cast<std::size_t>(index) < items_.size() ? index : -1;
+}
+
+void TComboBox::SetItemIndex(int index) {
+  const bool inside = index >= 0 && static_cast<std::size_t>(index) < items_.size();
+  Native().SetItemIndex(inside ? index : -1);
+}
+
+TLineView::TLineView(TWinControl& parent)
+    : TControl(&parent, native::CreateWidget(native::Kind::LineView, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnCurrentLineChange) OnCurrentLineChange(this); });
+}
+
+void TLineView::SetLines(std::size_t count, TLineSource line) {
+  if (!line) count = 0;
+  count_ = count;
+  Native().SetLines(count, std::move(line));
+}
+
+std::size_t TLineView::CurrentLine() const { return count_ ? Native().CurrentLine() : 0; }
+
+void TLineView::SetCurrentLine(std::size_t index) {
+  if (count_ == 0) return;
+  Native().SetCurrentLine(std::min(index, count_ - 1));
+}
 
 // --- TForm --------------------------------------------------------------------
 
@@ -122,6 +185,9 @@ TControl* AddControl(TWinControl& parent, TControlKind kind) {
     case TControlKind::RadioButton: return parent.Add<TRadioButton>();
     case TControlKind::Edit: return parent.Add<TEdit>();
     case TControlKind::Button: return parent.Add<TButton>();
+    case TControlKind::CheckBox: return parent.Add<TCheckBox>();
+    case TControlKind::ComboBox: return parent.Add<TComboBox>();
+    case TControlKind::LineView: return parent.Add<TLineView>();
   }
   throw Exception("unknown control kind");
 }
@@ -166,6 +232,16 @@ void TForm::SetColor(TColor color) {
 void TForm::Show() { Native().Show(); }
 
 void TForm::Close() { Native().Close(); }
+
+void TForm::AddShortcut(TShortCut key, std::function<void()> handler) {
+  if (!handler) return;
+  native::AddShortcut(Native(), key, std::move(handler));
+}
+
+void TForm::AddSystemMenuItem(std::string_view caption, std::function<void()> handler) {
+  if (!handler) return;
+  native::AddSystemMenuItem(Native(), std::string(caption), std::move(handler));
+}
 
 TControl* TForm::FindControl(std::string_view name) const {
   std::vector<const TWinControl*> pending{this};

@@ -2,6 +2,7 @@
 #ifndef VORELK_FORMS_CONTROLS_H
 #define VORELK_FORMS_CONTROLS_H
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -139,6 +140,9 @@ class TEdit : public TControl {
   std::string Text() const;
   void SetText(std::string_view text) { SetCaption(text); }
   void Clear() { SetText({}); }
+  // An entry of the field's context menu (right button, the Menu key,
+  // Shift+F10), after the usual ones (edit_menu.h), which stay.
+  void AddContextMenuItem(std::string_view caption, std::function<void()> handler);
   // Has a screen reader read the text now, as it reads a status line that
   // changed, without moving the focus.
   void Announce();
@@ -148,6 +152,58 @@ class TButton : public TControl {
  public:
   explicit TButton(TWinControl& parent);
   TNotifyEvent OnClick;
+};
+
+// A box the user checks and clears (by mouse or Space); OnClick follows each
+// change the user makes, not the program's own SetChecked.
+class TCheckBox : public TControl {
+ public:
+  explicit TCheckBox(TWinControl& parent);
+  bool Checked() const;
+  void SetChecked(bool checked);
+  TNotifyEvent OnClick;
+};
+
+// A drop-down list the user picks one item from, without typing.
+class TComboBox : public TControl {
+ public:
+  explicit TComboBox(TWinControl& parent);
+  // Replaces the items (Windows-1252 texts); none is then picked.
+  void SetItems(std::vector<std::string> items);
+  const std::vector<std::string>& Items() const { return items_; }
+  // The picked item's index, -1 when none is.
+  int ItemIndex() const;
+  // Picks an item; -1, or any index outside the items, picks none.
+  void SetItemIndex(int index);
+  // The user picked another item (by mouse or keyboard).
+  TNotifyEvent OnChange;
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// A read-only view of many lines in a monospaced face. It asks for a line only
+// while the line is on screen, so a view of tens of millions of lines costs
+// what its visible lines cost; a line wider than the view scrolls sideways.
+// The current line is highlighted and kept in view; the arrows, Page Up, Page
+// Down, Home and End move it, the wheel and the scroll bars scroll.
+class TLineView : public TControl {
+ public:
+  using TLineSource = std::function<std::string(std::size_t index)>;
+
+  explicit TLineView(TWinControl& parent);
+  // `line(i)` gives line i (Windows-1252, no line break), for i < count; it is
+  // called while drawing, for the lines on screen, and must not change the view.
+  void SetLines(std::size_t count, TLineSource line);
+  std::size_t LineCount() const { return count_; }
+  // The current line; 0 when there are none. SetCurrentLine clamps to the last.
+  std::size_t CurrentLine() const;
+  void SetCurrentLine(std::size_t index);
+  // The user moved the current line (by key or click).
+  TNotifyEvent OnCurrentLineChange;
+
+ private:
+  std::size_t count_ = 0;
 };
 
 struct TFormLayout;
@@ -162,6 +218,13 @@ class TForm : public TWinControl {
 
   void Show();
   void Close();
+
+  // A key that runs `handler` from anywhere in the form, whatever control has
+  // the focus, before that control sees the key (e.g. ShortCut(vkF2)).
+  void AddShortcut(TShortCut key, std::function<void()> handler);
+  // An entry at the end of the window menu (Alt+Space) on Windows; nothing on
+  // platforms whose window menu belongs to the desktop.
+  void AddSystemMenuItem(std::string_view caption, std::function<void()> handler);
 
   // The control of that name, or an Exception if there is none of that kind.
   TControl* FindControl(std::string_view name) const;

@@ -17,7 +17,7 @@ class TForm;
 // TForm::Bind in controls.h).
 using TBindControl = void (*)(TForm& form, TControl& control);
 
-enum class TControlKind { Panel, Label, RadioButton, Edit, Button };
+enum class TControlKind { Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView };
 
 // One control. Captions are written in UTF-8 here (the sources' encoding) and
 // become Windows-1252 when the form is built.
@@ -27,7 +27,7 @@ struct TControlLayout {
   std::string_view parent;  // empty: the form itself
   TRect bounds;
   int tab_order;            // -1: takes no focus
-  std::string_view caption;  // a label's or button's caption, an edit's text
+  std::string_view caption;  // a label's, button's or check box's caption, an edit's text
   std::optional<TFont> font;  // none: the parent's font
   TBindControl bind = nullptr;  // none: reached by its name only
 };

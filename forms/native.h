@@ -2,6 +2,7 @@
 #ifndef VORELK_FORMS_NATIVE_H
 #define VORELK_FORMS_NATIVE_H
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 // parent's client area, and the backend converts both in one place.
 namespace forms::native {
 
-enum class Kind { Form, Panel, Label, RadioButton, Edit, Button };
+enum class Kind { Form, Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView };
 
 class Widget {
  public:
@@ -37,17 +38,53 @@ class Widget {
   virtual std::string Text() const { return {}; }
   // Edits: the text told to a screen reader now, without moving the focus.
   virtual void Announce() {}
-  // Radio buttons.
+  // Radio buttons and check boxes.
   virtual bool Checked() const { return false; }
   virtual void SetChecked(bool checked) { (void)checked; }
+  // Drop-down lists: the items, and the one shown (-1: none).
+  virtual void SetItems(const std::vector<std::string>& items) { (void)items; }
+  virtual int ItemIndex() const { return -1; }
+  virtual void SetItemIndex(int index) { (void)index; }
+  // Line views: `count` lines, each asked of `line` only while it is on screen;
+  // the current line, kept in view.
+  virtual void SetLines(std::size_t count, std::function<std::string(std::size_t)> line) {
+    (void)count;
+    (void)line;
+  }
+  virtual std::size_t CurrentLine() const { return 0; }
+  virtual void SetCurrentLine(std::size_t index) { (void)index; }
+  // Where the parent's client area lies in its form, in layout pixels; sent
+  // before each SetBounds, for a backend that places a control from the form.
+  virtual void SetOrigin(int left, int top) {
+    (void)left;
+    (void)top;
+  }
+  // Check boxes, drop-down lists and line views: what runs on the user's
+  // changes (their CreateWidget is given none).
+  virtual void SetOnChange(std::function<void()> handler) { (void)handler; }
+  // After the container's ArrangeTabOrder: a control the container's own
+  // arrangement does not know takes its place right after `previous` (null:
+  // first).
+  virtual void FollowInTabOrder(Widget* previous) { (void)previous; }
   // Forms.
   virtual void Show() {}
   virtual void Close() {}
 };
 
 // `parent` is null for a form and a form or panel otherwise. `on_click` runs when
-// a button is pressed (by mouse or keyboard).
+// a button is pressed (by mouse or keyboard). Check boxes, drop-down lists and
+// line views are given theirs by SetOnChange: a box toggled, an item picked, the
+// current line moved, by the user; what the program sets itself runs nothing.
 std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click);
+
+// A key that runs `handler` wherever the focus is in `form`, before any
+// control sees it.
+void AddShortcut(Widget& form, TShortCut key, std::function<void()> handler);
+// An entry at the end of the form's window menu (Alt+Space), where the
+// platform has one; nothing elsewhere.
+void AddSystemMenuItem(Widget& form, const std::string& caption, std::function<void()> handler);
+// An entry after the usual ones (kEditMenu) of an edit's context menu.
+void AddContextMenuItem(Widget& edit, const std::string& caption, std::function<void()> handler);
 
 // Called as the application object is made, before any form: what the backend
 // keeps for the whole program is made here, so that it outlives the application

@@ -49,6 +49,22 @@ struct TRect {
   }
 };
 
+// A key with its modifiers, as the classic toolkit codes it: the key's virtual
+// key code in the low byte (vkF2, 'A'..'Z', '0'..'9'), scShift, scCtrl and
+// scAlt above. Build one with ShortCut().
+using TShortCut = std::uint16_t;
+inline constexpr TShortCut scShift = 0x2000;
+inline constexpr TShortCut scCtrl = 0x4000;
+inline constexpr TShortCut scAlt = 0x8000;
+inline constexpr std::uint16_t vkF1 = 0x70;  // F1 to F12 follow in order
+inline constexpr std::uint16_t vkF2 = vkF1 + 1;
+inline constexpr std::uint16_t vkF12 = vkF1 + 11;
+
+constexpr TShortCut ShortCut(std::uint16_t key, TShortCut shift = 0) {
+  return static_cast<TShortCut>((key & 0xFF) | (shift & (scShift | scCtrl | scAlt)));
+}
+constexpr std::uint16_t ShortCutKey(TShortCut shortcut) { return shortcut & 0xFF; }
+
 }  // namespace forms
 
 #endif

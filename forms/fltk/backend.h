@@ -7,6 +7,7 @@
 #include "forms/fltk/a11y/module.h"
 
 class Fl_Widget;
+struct Fl_Menu_Item;
 
 namespace forms {
 class TControl;
@@ -32,6 +33,10 @@ int Scaled(int layout_pixels);
 // Pastes the clipboard into `field` at its cursor, as Ctrl+V there does. False
 // when `field` is not one of the toolkit's fields.
 bool PasteClipboardInto(Fl_Widget& field);
+
+// The items of the context menu a field shows, while it is on screen (else
+// null), so that a check can read what the user sees.
+const Fl_Menu_Item* ShownContextMenu();
 
 // Every field tells `listener` of each change of its text (null: none).
 void ListenToFields(accessibility::TextListener listener);

@@ -17,6 +17,7 @@
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
 #include "forms/fltk/selection.h"
+#include "forms/fltk/widget_base.h"
 #include "forms/native.h"
 #include "forms/placement.h"
 #include "forms/text.h"
@@ -25,89 +26,6 @@ namespace forms {
 namespace native {
 
 namespace {
-
-Fl_Color FlColor(TColor c) { return fl_rgb_color(c.red, c.green, c.blue); }
-
-// FLTK reads '@' in any label as a symbol and '&' in a button's as a shortcut
-// mark; captions are plain text, so both are doubled.
-std::string LabelText(const std::string& ansi, bool shortcut_marks) {
-  std::string label;
-  for (char c : Utf8FromAnsi(ansi)) {
-    if (c == '@' || (c == '&' && shortcut_marks)) label.push_back(c);
-    label.push_back(c);
-  }
-  return label;
-}
-
-// Every FLTK widget here sits inside the widget of its parent control.
-class FltkWidget : public Widget {
- public:
-  explicit FltkWidget(FltkWidget* parent) : parent_(parent) {
-    if (parent_) parent_->children_.push_back(this);
-  }
-  ~FltkWidget() override {
-    // Children go before their container, so a parent is still there.
-    if (parent_) {
-      auto& siblings = parent_->children_;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
-  }
-
-  virtual Fl_Widget& widget() = 0;
-
-  // FLTK places widgets relative to the window, in screen pixels; the layout
-  // places them relative to the parent's client area, in layout pixels.
-  void SetBounds(const TRect& r) override {
-    layout_ = r;
-    int origin_left = 0, origin_top = 0;
-    for (FltkWidget* p = parent_; p && p->parent_; p = p->parent_) {
-      origin_left += p->layout_.left;
-      origin_top += p->layout_.top;
-    }
-    const TScreenRect at = PlaceInForm(r, origin_left, origin_top, fltk::ScreenDpi());
-    widget().resize(at.left, at.top, at.Width(), at.Height());
-    // A group moves its children by its own step in screen pixels; each edge
-    // of theirs rounds on its own where they now lie in the layout.
-    for (FltkWidget* child : children_) child->SetBounds(child->layout_);
-  }
-
-  void SetCaption(const std::string& text) override {
-    widget().copy_label(LabelText(text, false).c_str());
-    widget().redraw();
-  }
-
-  void SetFont(const TFont& font) override {
-    widget().labelfont(fltk::kSansFont);
-    widget().labelsize(fltk::Scaled(font.PixelHeight()));
-    widget().labelcolor(FlColor(font.color));
-    widget().redraw();
-  }
-
-  void SetColor(TColor color) override {
-    widget().color(FlColor(color));
-    widget().redraw();
-  }
-
- protected:
-  FltkWidget* parent_;
-  TRect layout_{};
-  std::vector<FltkWidget*> children_;
-};
-
-// Widgets are made outside any group and handed to their parent explicitly, so
-// that FLTK's notion of a "current group" never decides where they go.
-template <class W, class... Args>
-std::unique_ptr<W> Make(Args&&... args) {
-  Fl_Group* saved = Fl_Group::current();
-  Fl_Group::current(nullptr);
-  auto w = std::make_unique<W>(std::forward<Args>(args)...);
-  Fl_Group::current(saved);
-  return w;
-}
-
-void AddTo(FltkWidget* parent, Fl_Widget& child) {
-  if (parent) parent->widget().as_group()->add(child);
-}
 
 void ArrangeStops(Fl_Group& group, const std::vector<Widget*>& stops) {
   // FLTK's Tab follows the children's order, so the stops go last, in order.
@@ -175,16 +93,6 @@ class Form : public FltkWidget {
 };
 
 // --- Panels, labels, options, edits, buttons ---------------------------------
-
-// Removes a widget from its group before it is deleted, whatever deletes it first.
-template <class W>
-struct Child {
-  std::unique_ptr<W> w;
-  ~Child() {
-    if (w && w->parent()) w->parent()->remove(*w);
-  }
-};
-
 
 // A panel's group knows the label that names it, while that label lives.
 class PanelGroup : public Fl_Group {
@@ -528,6 +436,9 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
     case Kind::RadioButton: return std::make_unique<RadioButton>(fltk_parent);
     case Kind::Edit: return std::make_unique<Edit>(fltk_parent);
     case Kind::Button: return std::make_unique<Button>(fltk_parent, std::move(on_click));
+    case Kind::CheckBox: return MakeCheckBox(fltk_parent, std::move(on_click));
+    case Kind::ComboBox: return MakeComboBox(fltk_parent, std::move(on_click));
+    case Kind::LineView: return MakeLineView(fltk_parent, std::move(on_click));
   }
   throw Exception("unknown widget kind");
 }

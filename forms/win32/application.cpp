@@ -156,6 +156,7 @@ int Run(Widget& main_form) {
   MSG message{};
   BOOL got = 0;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    if (win32::RunShortcut(message)) continue;
     // Each form gets the dialog keys: Tab, Shift+Tab, arrows within a group, Space.
     const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (root && win32::IsForm(root) && IsDialogMessageW(root, &message)) continue;

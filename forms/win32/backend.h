@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,12 @@ int Scaled(int layout_pixels);
 // The window behind `control`, or behind a backend widget.
 HWND HandleOf(const TControl& control);
 HWND HandleOfWidget(const native::Widget& widget);
+
+// The controls that live in files of their own (control_window.h); `on_change`
+// runs on the user's changes (native.h's CreateWidget).
+std::unique_ptr<native::Widget> MakeCheckBox(native::Widget* parent, std::function<void()> on_change);
+std::unique_ptr<native::Widget> MakeComboBox(native::Widget* parent, std::function<void()> on_change);
+std::unique_ptr<native::Widget> MakeLineView(native::Widget* parent, std::function<void()> on_change);
 
 // Texts cross into the wide API here; Windows-1252 is the only code page used,
 // whatever the system's own.
@@ -66,6 +74,11 @@ HICON SmallIcon();
 void FormCreated(HWND form);
 void FormDestroyed(HWND form);
 bool IsForm(HWND window);
+
+// Runs the shortcut (native::AddShortcut) that a key message from the queue
+// makes in its form; false when it makes none. The message loop asks this
+// before any control sees the key.
+bool RunShortcut(const MSG& message);
 
 }  // namespace win32
 }  // namespace forms

@@ -589,6 +589,9 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
   const HWND owner = container ? container->Handle() : nullptr;
   HWND hwnd = nullptr;
   switch (kind) {
+    case Kind::CheckBox: return win32::MakeCheckBox(parent, std::move(on_click));
+    case Kind::ComboBox: return win32::MakeComboBox(parent, std::move(on_click));
+    case Kind::LineView: return win32::MakeLineView(parent, std::move(on_click));
     case Kind::Form:
       hwnd = CreateWindowExW(0, win32::kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,

@@ -23,6 +23,7 @@
 #include "forms/native.h"
 #include "forms/text.h"
 #include "forms/win32/backend.h"
+#include "forms/win32/control_window.h"
 #include "tests/layout_boxes.h"
 #include "window/form1.h"
 
@@ -810,6 +811,269 @@ TEST_F(Form1Test, ClosingTheMainFormEndsRun) {
 }
 
 // --- Message boxes --------------------------------------------------------------
+
+// --- Check boxes, drop-down lists, line views, shortcuts, the menus ------------------
+
+const forms::TFormLayout& ControlsLayout() {
+  using forms::TControlKind;
+  static const forms::TFormLayout layout{
+      "ControlsForm",
+      {10, 10, 420, 320},
+      "controls",
+      forms::clBtnFace,
+      {"MS Sans Serif", -11, forms::clWindowText},
+      {
+          {"Panel", TControlKind::Panel, "", {8, 8, 400, 280}, 0, "", {}},
+          {"Edit", TControlKind::Edit, "Panel", {8, 8, 200, 21}, 0, "1001", {}},
+          {"Check", TControlKind::CheckBox, "Panel", {8, 36, 150, 17}, 1, "compact", {}},
+          {"Combo", TControlKind::ComboBox, "Panel", {8, 60, 150, 21}, 2, "", {}},
+          {"View", TControlKind::LineView, "Panel", {8, 90, 380, 150}, 3, "", {}},
+          {"Button", TControlKind::Button, "Panel", {220, 8, 60, 25}, 4, "OK", {}},
+      },
+  };
+  return layout;
+}
+
+class ControlsForm : public forms::TForm {
+ public:
+  explicit ControlsForm(forms::TComponent* owner) : forms::TForm(owner, ControlsLayout()) {}
+};
+
+// What a popup menu on this thread showed, and the key that then picked in it.
+struct SeenMenu {
+  std::vector<std::wstring> labels;
+  std::vector<bool> enabled;
+  wchar_t pick = 0;
+  int ticks = 0;
+  bool shown = false;
+};
+SeenMenu seen_menu;
+
+BOOL CALLBACK ReadMenu(HWND window, LPARAM) {
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (lstrcmpW(class_name, L"#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+  constexpr UINT kGetMenu = 0x01E1;  // MN_GETHMENU
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(window, kGetMenu, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t label[64] = {};
+    if (GetMenuStringW(menu, static_cast<UINT>(i), label, 64, MF_BYPOSITION) <= 0) continue;  // a separator
+    seen_menu.labels.emplace_back(label);
+    seen_menu.enabled.push_back(!(GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)));
+  }
+  seen_menu.shown = true;
+  PostMessageW(window, WM_CHAR, static_cast<WPARAM>(seen_menu.pick), 1);
+  return FALSE;
+}
+
+void CALLBACK ReadMenuTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), ReadMenu, 0);
+  if (seen_menu.shown || ++seen_menu.ticks > 250) {
+    KillTimer(nullptr, timer);
+    if (!seen_menu.shown) EndMenu();
+  }
+}
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { forms::native::Initialize(); }
+
+  void SetUp() override {
+    form_ = std::make_unique<ControlsForm>(nullptr);
+    form_->Show();
+    Pump();
+  }
+
+  HWND Handle(const char* name) const { return forms::win32::HandleOfAny(form_->FindControl(name)->Native()); }
+  HWND Form() const { return HandleOf(*form_); }
+
+  // A key as the message loop hands it on.
+  void Key(HWND target, WPARAM key) {
+    SetFocus(target);
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+      MSG msg{target, message, key, 1 | scan << 16 | (message == WM_KEYUP ? 0xC0000000 : 0), 0, {}};
+      if (!IsDialogMessageW(Form(), &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Pump();
+  }
+
+  // Opens `edit`'s context menu as the menu key does, reads it, and picks by `key`.
+  SeenMenu OpenMenu(HWND edit, wchar_t key) {
+    seen_menu = {};
+    seen_menu.pick = key;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadMenuTick);
+    SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(-1, -1));
+    KillTimer(nullptr, timer);
+    Pump();
+    return seen_menu;
+  }
+
+  std::unique_ptr<ControlsForm> form_;
+};
+
+TEST_F(ControlsTest, ACheckBoxTogglesByClickAndSpaceAndTellsOnlyTheUsersChanges) {
+  auto* check = form_->Find<forms::TCheckBox>("Check");
+  std::vector<bool> seen;
+  check->OnClick = [&](forms::TObject* sender) {
+    EXPECT_EQ(sender, check);
+    seen.push_back(check->Checked());
+  };
+  const HWND box = Handle("Check");
+  ASSERT_NE(box, nullptr);
+  SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_TRUE(check->Checked());
+  Key(box, VK_SPACE);
+  EXPECT_FALSE(check->Checked());
+  check->SetChecked(true);
+  EXPECT_TRUE(check->Checked());
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(TextOf(box), L"compact");
+}
+
+TEST_F(ControlsTest, ADropDownListPicksByKeyboard) {
+  auto* combo = form_->Find<forms::TComboBox>("Combo");
+  int changes = 0;
+  combo->OnChange = [&](forms::TObject*) { ++changes; };
+  combo->SetItems({"CRC-8", "a & b", "CRC-32"});
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  combo->SetItemIndex(0);
+  EXPECT_EQ(changes, 0);
+  const HWND box = Handle("Combo");
+  Key(box, VK_DOWN);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  Key(box, VK_DOWN);
+  Key(box, VK_DOWN);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  Key(box, VK_UP);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  EXPECT_EQ(changes, 3);
+  wchar_t text[16] = {};
+  SendMessageW(box, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"a & b");
+  combo->SetItemIndex(7);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST_F(ControlsTest, ALineViewAsksOnlyForTheLinesOnScreenAndKeepsTheCurrentOneInView) {
+  constexpr std::size_t kLines = 10'000'000;
+  auto* view = form_->Find<forms::TLineView>("View");
+  std::vector<std::size_t> moves;
+  view->OnCurrentLineChange = [&](forms::TObject*) { moves.push_back(view->CurrentLine()); };
+  std::vector<std::size_t> asked;
+  view->SetLines(kLines, [&](std::size_t i) {
+    asked.push_back(i);
+    return "ligne " + std::to_string(i);
+  });
+  const HWND list = Handle("View");
+  ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(kLines));
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_LE(asked.size(), 40u);
+  EXPECT_LT(*std::max_element(asked.begin(), asked.end()), 20u);
+
+  RECT client;
+  GetClientRect(list, &client);
+  const auto row = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(row, 0);
+  const auto rows = static_cast<std::size_t>((client.bottom - client.top) / row);
+  struct Step {
+    WPARAM key;
+    std::size_t current;
+  };
+  for (const Step& step : {Step{VK_END, kLines - 1}, Step{VK_UP, kLines - 2}, Step{VK_HOME, 0},
+                           Step{VK_NEXT, rows - 1}, Step{VK_DOWN, rows}}) {
+    SCOPED_TRACE(step.key);
+    asked.clear();
+    Key(list, step.key);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(view->CurrentLine(), step.current);
+    const auto top = static_cast<std::size_t>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, step.current);
+    EXPECT_LT(step.current, top + rows) << "the current line is off screen";
+    EXPECT_NE(std::find(asked.begin(), asked.end(), step.current), asked.end());
+    EXPECT_LE(asked.size(), 40u);
+  }
+  EXPECT_EQ(moves, (std::vector<std::size_t>{kLines - 1, kLines - 2, 0, rows - 1, rows}));
+
+  view->SetCurrentLine(5'000'000);
+  EXPECT_EQ(view->CurrentLine(), 5'000'000u);
+  EXPECT_EQ(moves.size(), 5u) << "the program's own move is not the user's";
+
+  // A screen reader reads a row as the list's item text.
+  wchar_t text[32] = {};
+  ASSERT_EQ(SendMessageW(list, LB_GETTEXTLEN, 9'999'999, 0), 13);
+  SendMessageW(list, LB_GETTEXT, 9'999'999, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"ligne 9999999");
+}
+
+TEST_F(ControlsTest, TabVisitsTheNewControlsInTheirTabOrder) {
+  std::vector<HWND> visited{GetNextDlgTabItem(Form(), nullptr, FALSE)};
+  for (int i = 0; i < 4; ++i) visited.push_back(GetNextDlgTabItem(Form(), visited.back(), FALSE));
+  EXPECT_EQ(visited, (std::vector<HWND>{Handle("Edit"), Handle("Check"), Handle("Combo"), Handle("View"),
+                                        Handle("Button")}));
+}
+
+TEST_F(ControlsTest, AFormsShortcutWorksFromAFieldAndAButtonThroughTheMessageLoop) {
+  form_->AddShortcut(forms::ShortCut(forms::vkF2), [] { forms::native::Terminate(7); });
+  for (const char* name : {"Edit", "Button", "View"}) {
+    SCOPED_TRACE(name);
+    const HWND target = Handle(name);
+    SetFocus(target);
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(VK_F2, MAPVK_VK_TO_VSC));
+    PostMessageW(target, WM_KEYDOWN, VK_F2, 1 | scan << 16);
+    EXPECT_EQ(forms::native::Run(form_->Native()), 7);
+  }
+  EXPECT_EQ(form_->Find<forms::TEdit>("Edit")->Text(), "1001");
+}
+
+TEST_F(ControlsTest, AFieldsMenuHasTheUsualEntriesAndOursAfterThem) {
+  int runs = 0;
+  auto* edit = form_->Find<forms::TEdit>("Edit");
+  edit->AddContextMenuItem("&Division pas \xE0 pas\x85", [&] { ++runs; });
+  const HWND field = Handle("Edit");
+  SetFocus(field);
+  SendMessageW(field, EM_SETSEL, 1, 3);
+  const SeenMenu seen = OpenMenu(field, L'd');
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.labels, (std::vector<std::wstring>{L"&Annuler", L"Co&uper", L"&Copier", L"C&oller", L"&Supprimer",
+                                                    L"S\u00e9lectionner &tout", L"&Division pas \u00e0 pas\u2026"}));
+  EXPECT_EQ(seen.enabled, (std::vector<bool>{false, true, true, true, true, true, true}));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(edit->Text(), "1001");
+}
+
+TEST_F(ControlsTest, APasteFromTheFieldsMenuFollowsThePasteRule) {
+  auto* edit = form_->Find<forms::TEdit>("Edit");
+  edit->AddContextMenuItem("&Division", [] {});
+  const HWND field = Handle("Edit");
+  const std::pair<std::wstring, std::string> cases[] = {
+      {L"ABCD\r\n", "1001ABCD"}, {L"AB\tC ", "1001AB\tC "}, {L"10\n01", "1001"}, {L"10\u4e2d", "1001"}};
+  for (const auto& [given, kept] : cases) {
+    SCOPED_TRACE(kept);
+    edit->SetText("1001");
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 4, 4);
+    PutOnClipboard(given);
+    EXPECT_TRUE(OpenMenu(field, L'o').shown);
+    EXPECT_EQ(edit->Text(), kept);
+  }
+}
+
+TEST_F(ControlsTest, TheWindowMenuGetsOurEntryAndRunsIt) {
+  int runs = 0;
+  form_->AddSystemMenuItem("&Division pas \xE0 pas\x85", [&] { ++runs; });
+  const HMENU menu = GetSystemMenu(Form(), FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t label[64] = {};
+  GetMenuStringW(menu, static_cast<UINT>(last), label, 64, MF_BYPOSITION);
+  EXPECT_STREQ(label, L"&Division pas \u00e0 pas\u2026");
+  SendMessageW(Form(), WM_SYSCOMMAND, GetMenuItemID(menu, last), 0);
+  EXPECT_EQ(runs, 1);
+}
 
 struct SeenBox {
   std::wstring caption, text;

@@ -1,0 +1,185 @@
+/* line_view.cpp -- the view of many monospaced lines as a Win32 LISTBOX that holds no data */
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "forms/exception.h"
+#include "forms/win32/control_window.h"
+
+namespace forms::win32 {
+
+namespace {
+
+using LineSource = std::function<std::string(std::size_t)>;
+
+// LBS_NODATA: the list keeps a count and no item, and asks its parent to draw
+// each row it shows (WM_DRAWITEM), which asks the source for that line only.
+// The native list stays, so that a screen reader reads its rows as a list's
+// items; they are answered as texts (LB_GETTEXT) from the source.
+class LineView : public ControlWindow {
+ public:
+  LineView(native::Widget* parent, std::function<void()> on_change)
+      : ControlWindow(parent, std::move(on_change)) {
+    Create(WS_EX_CLIENTEDGE, L"LISTBOX",
+           LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL |
+               WS_TABSTOP,
+           true);
+  }
+
+  void SetCaption(const std::string&) override {}
+
+  void SetFont(const TFont& font) override {
+    text_color_ = RGB(font.color.red, font.color.green, font.color.blue);
+    font_ = ControlFont(font, L"Courier New");
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ old = SelectObject(dc, font_);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    column_ = std::max<LONG>(1, metrics.tmAveCharWidth);
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, std::max<LONG>(1, metrics.tmHeight));
+    InvalidateRect(Handle(), nullptr, TRUE);
+  }
+
+  void SetLines(std::size_t count, LineSource line) override {
+    // The list counts in int: a longer text shows its first INT_MAX - 1 lines.
+    const std::size_t shown = std::min<std::size_t>(line ? count : 0, INT_MAX - 1);
+    const std::size_t current = CurrentLine();
+    line_ = std::move(line);
+    widest_ = 0;
+    SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, 0, 0);
+    const LRESULT set = SendMessageW(Handle(), LB_SETCOUNT, static_cast<WPARAM>(shown), 0);
+    if (set == LB_ERR || set == LB_ERRSPACE) throw Exception("the list cannot hold so many lines");
+    if (shown) SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(std::min(current, shown - 1)), 0);
+    InvalidateRect(Handle(), nullptr, TRUE);
+  }
+
+  std::size_t CurrentLine() const override {
+    const LRESULT index = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR || index < 0 ? 0 : static_cast<std::size_t>(index);
+  }
+
+  // The list scrolls the new current line into view itself.
+  void SetCurrentLine(std::size_t index) override {
+    const LRESULT count = SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
+    if (count <= 0) return;
+    const auto last = static_cast<std::size_t>(count - 1);
+    SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(std::min(index, last)), 0);
+  }
+
+ private:
+  bool FromParent(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
+    if (message == WM_COMMAND && HIWORD(wparam) == LBN_SELCHANGE) {
+      Changed();
+      result = 0;
+      return true;
+    }
+    if (message == WM_DRAWITEM) {
+      Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      result = TRUE;
+      return true;
+    }
+    return false;
+  }
+
+  bool Own(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
+    switch (message) {
+      case LB_GETTEXTLEN:
+      case LB_GETTEXT: {
+        const std::wstring text = LineText(wparam);
+        if (text.empty() && !HasLine(wparam)) {
+          result = LB_ERR;
+        } else {
+          if (message == LB_GETTEXT && lparam) {
+            std::memcpy(reinterpret_cast<wchar_t*>(lparam), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+          }
+          result = static_cast<LRESULT>(text.size());
+        }
+        return true;
+      }
+      case WM_VSCROLL:
+        // The thumb's position comes in 16 bits with the message; the scroll
+        // bar keeps it in 32, which a list of millions of lines needs.
+        if (LOWORD(wparam) == SB_THUMBTRACK || LOWORD(wparam) == SB_THUMBPOSITION) {
+          SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+          GetScrollInfo(Handle(), SB_VERT, &info);
+          SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, info.nTrackPos)), 0);
+          result = 0;
+          return true;
+        }
+        return false;
+      case WM_KEYDOWN:
+        // Left and Right scroll sideways, as in the view on other platforms,
+        // where a single-column list would take them as Up and Down.
+        if (wparam == VK_LEFT || wparam == VK_RIGHT) {
+          for (int i = 0; i < 4; ++i) {
+            SendMessageW(Handle(), WM_HSCROLL, wparam == VK_LEFT ? SB_LINELEFT : SB_LINERIGHT, 0);
+          }
+          result = 0;
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  bool HasLine(WPARAM index) const {
+    const LRESULT count = SendMessageW(Handle(), LB_GETCOUNT, 0, 0);
+    return line_ && count > 0 && index < static_cast<WPARAM>(count);
+  }
+
+  std::wstring LineText(WPARAM index) const {
+    if (!HasLine(index)) return {};
+    return WideFromAnsi(line_(static_cast<std::size_t>(index)));
+  }
+
+  void Draw(const DRAWITEMSTRUCT& item) {
+    RECT row = item.rcItem;
+    if (item.itemID == static_cast<UINT>(-1) || !HasLine(item.itemID)) {
+      if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &row);
+      return;
+    }
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(item.hDC, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const std::string line = line_(item.itemID);
+    if (line.size() > widest_) {
+      widest_ = line.size();
+      // The sideways range is the widest line drawn so far: only lines on
+      // screen are ever measured.
+      const auto extent = static_cast<WPARAM>(std::min<std::size_t>(widest_ + 1, INT_MAX / column_) * column_);
+      SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, extent, 0);
+    }
+    // The list moves the row's left edge by its sideways scroll: only the
+    // columns in view are drawn.
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const std::size_t hidden = row.left < 0 ? static_cast<std::size_t>(-row.left) / column_ : 0;
+    const std::size_t columns = static_cast<std::size_t>(client.right - client.left) / column_ + 2;
+    if (hidden < line.size()) {
+      const std::wstring shown = WideFromAnsi(std::string_view(line).substr(hidden, columns));
+      const HGDIOBJ old = SelectObject(item.hDC, font_ ? font_ : GetStockObject(ANSI_FIXED_FONT));
+      SetBkMode(item.hDC, TRANSPARENT);
+      SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text_color_);
+      ExtTextOutW(item.hDC, row.left + static_cast<int>(hidden * column_), row.top, ETO_CLIPPED, &row,
+                  shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+      SelectObject(item.hDC, old);
+    }
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &row);
+  }
+
+  LineSource line_;
+  HFONT font_ = nullptr;
+  std::size_t column_ = 8;   // a character's width, in pixels
+  std::size_t widest_ = 0;   // the longest line drawn so far
+};
+
+}  // namespace
+
+std::unique_ptr<native::Widget> MakeLineView(native::Widget* parent, std::function<void()> on_change) {
+  return std::make_unique<LineView>(parent, std::move(on_change));
+}
+
+}  // namespace forms::win32
