@@ -892,7 +892,9 @@ class ControlsTest : public ::testing::Test {
     SetFocus(target);
     const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-      MSG msg{target, message, key, 1 | scan << 16 | (message == WM_KEYUP ? 0xC0000000 : 0), 0, {}};
+      // The bits of a key's release (previous state, transition) as the system sets them.
+      const auto release = static_cast<LPARAM>(message == WM_KEYUP ? 0xC0000000u : 0u);
+      MSG msg{target, message, key, 1 | scan << 16 | release, 0, {}};
       if (!IsDialogMessageW(Form(), &msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
