@@ -478,6 +478,20 @@ void MessageStream::Feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+namespace {
+// Bytes are taken this many at a time.
+constexpr std::size_t kFeedChunk = 1 << 16;
+}  // namespace
+
+MessageStream::Event MessageStream::Next(std::string_view& bytes, Message& message) {
+  for (;;) {
+    const Event event = Next(message);
+    if (event != Event::kMore || bytes.empty()) return event;
+    Feed(bytes.substr(0, kFeedChunk));
+    bytes.remove_prefix(std::min(bytes.size(), kFeedChunk));
+  }
+}
+
 MessageStream::Event MessageStream::Next(Message& message) {
   if (phase_ == Phase::kAuth) {
     const std::size_t end = buffer_.find("\r\n");
@@ -527,22 +541,13 @@ MessageStream::Event MessageStream::Next(Message& message) {
 
 namespace {
 
-// Bytes are taken this many at a time, so that a message passed over is never
-// held whole, however the caller cuts them.
-constexpr std::size_t kFeedChunk = 1 << 16;
-
 }  // namespace
 
 StatusConversation::State StatusConversation::Receive(std::string_view bytes, std::string& reply) {
   while (state_ == State::kWaiting || state_ == State::kEnabled) {
     Message message;
-    const MessageStream::Event event = stream_.Next(message);
-    if (event == MessageStream::Event::kMore) {
-      if (bytes.empty()) break;
-      stream_.Feed(bytes.substr(0, kFeedChunk));
-      bytes.remove_prefix(std::min(bytes.size(), kFeedChunk));
-      continue;
-    }
+    const MessageStream::Event event = stream_.Next(bytes, message);
+    if (event == MessageStream::Event::kMore) break;
     switch (event) {
       case MessageStream::Event::kAuthenticated: state_ = Opened(reply); break;
       case MessageStream::Event::kMessage: state_ = Handle(message, reply); break;
@@ -622,13 +627,8 @@ HelloConversation::State HelloConversation::Receive(std::string_view bytes, std:
   constexpr std::uint32_t kHelloSerial = 1;
   while (state_ == State::kWaiting) {
     Message message;
-    const MessageStream::Event event = stream_.Next(message);
-    if (event == MessageStream::Event::kMore) {
-      if (bytes.empty()) break;
-      stream_.Feed(bytes.substr(0, kFeedChunk));
-      bytes.remove_prefix(std::min(bytes.size(), kFeedChunk));
-      continue;
-    }
+    const MessageStream::Event event = stream_.Next(bytes, message);
+    if (event == MessageStream::Event::kMore) break;
     if (event == MessageStream::Event::kAuthenticated) {
       reply += "BEGIN\r\n";
       reply += MarshalCall(kHelloSerial, 0, kBusName, kBusPath, kBusName, "Hello");

@@ -95,6 +95,10 @@ class MessageStream {
   void Feed(std::string_view bytes);
   // The next thing the bytes so far carry. After kRefused or kLost, nothing more.
   Event Next(Message& message);
+  // The same, fed from `bytes` as it needs them, a bounded piece at a time so
+  // that a message passed over is never held whole however the caller cuts
+  // them; what it took is removed from `bytes`. kMore once they are used up.
+  Event Next(std::string_view& bytes, Message& message);
   // Bytes held for messages not yet whole.
   std::size_t held() const { return buffer_.size(); }
 
