@@ -118,6 +118,8 @@ void TEdit::AddContextMenuItem(std::string_view caption, std::function<void()> h
 
 void TEdit::Announce() { Native().Announce(); }
 
+void TLabel::Announce() { Native().Announce(); }
+
 TButton::TButton(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::Button, &parent.Native(),
                                              [this] { if (OnClick) OnClick(this); })) {}
@@ -154,11 +156,22 @@ void TComboBox::SetItemIndex(int index) {
 TLineView::TLineView(TWinControl& parent)
     : TControl(&parent, native::CreateWidget(native::Kind::LineView, &parent.Native(), {})) {
   Native().SetOnChange([this] { if (OnCurrentLineChange) OnCurrentLineChange(this); });
+  Native().SetOnCopy([this] {
+    if (OnCopy) {
+      native::SetClipboardText(OnCopy());
+    } else if (count_ != 0) {
+      native::SetClipboardText(source_(CurrentLine()));
+    }
+  });
+  Native().SetOnClickCharacter([this](std::size_t line, std::size_t index) {
+    if (line < count_ && OnClickCharacter) OnClickCharacter(line, index);
+  });
 }
 
 void TLineView::SetLines(std::size_t count, TLineSource line) {
   if (!line) count = 0;
   count_ = count;
+  source_ = line;
   Native().SetLines(count, std::move(line));
 }
 

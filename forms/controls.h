@@ -123,6 +123,9 @@ class TPanel : public TWinControl {
 class TLabel : public TControl {
  public:
   explicit TLabel(TWinControl& parent);
+  // Has a screen reader read the caption now, as a status line that changed,
+  // without moving the focus.
+  void Announce();
 };
 
 class TRadioButton : public TControl {
@@ -201,9 +204,16 @@ class TLineView : public TControl {
   void SetCurrentLine(std::size_t index);
   // The user moved the current line (by key or click).
   TNotifyEvent OnCurrentLineChange;
+  // Ctrl+C or Ctrl+Insert in the view puts this text on the clipboard; without
+  // it, the current line.
+  std::function<std::string()> OnCopy;
+  // The user clicked character `index` of `line` (an index into the line's
+  // text as the source gives it, whatever the sideways scroll).
+  std::function<void(std::size_t line, std::size_t index)> OnClickCharacter;
 
  private:
   std::size_t count_ = 0;
+  TLineSource source_;
 };
 
 struct TFormLayout;

@@ -36,7 +36,7 @@ class Widget {
 
   // Edits: the text as the user left it.
   virtual std::string Text() const { return {}; }
-  // Edits: the text told to a screen reader now, without moving the focus.
+  // Edits and labels: the text told to a screen reader now, without moving the focus.
   virtual void Announce() {}
   // Radio buttons and check boxes.
   virtual bool Checked() const { return false; }
@@ -53,6 +53,13 @@ class Widget {
   }
   virtual std::size_t CurrentLine() const { return 0; }
   virtual void SetCurrentLine(std::size_t index) { (void)index; }
+  // Line views: Ctrl+C or Ctrl+Insert pressed in the view.
+  virtual void SetOnCopy(std::function<void()> handler) { (void)handler; }
+  // Line views: a click on character `index` of line `line` (as the source
+  // gives the line's text).
+  virtual void SetOnClickCharacter(std::function<void(std::size_t line, std::size_t index)> handler) {
+    (void)handler;
+  }
   // Where the parent's client area lies in its form, in layout pixels; sent
   // before each SetBounds, for a backend that places a control from the form.
   virtual void SetOrigin(int left, int top) {
@@ -104,6 +111,9 @@ int Run(Widget& main_form);
 void Terminate(int status);
 // `icon`'s rows are checked: 32 hexadecimal digits each.
 void SetIcon(const TIcon& icon);
+
+// Puts `text` (Windows-1252) on the clipboard, as a copy from a field does.
+void SetClipboardText(const std::string& text);
 
 enum class MessageIcon { kPlain, kError };
 // A modal box with `text` and one OK button; returns when it is dismissed. An

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "forms/fltk/accessibility.h"
 #include "forms/fltk/backend.h"
 #include "forms/fltk/selection.h"
+#include "forms/fltk/widget_base.h"
 #include "forms/native.h"
 #include "forms/placement.h"
 #include "forms/text.h"
@@ -168,7 +170,9 @@ void KeepAwake(void*) {}
 int Run(Widget& main_form) {
   fltk::StartAccessibility();
   ShowNamed([&main_form] { main_form.Show(); });
-  while (!terminate_status && Fl::first_window()) Fl::wait();
+  // The program ends with its main window, whatever other windows are open.
+  Fl_Widget& main_window = static_cast<FltkWidget&>(main_form).widget();
+  while (!terminate_status && main_window.visible()) Fl::wait();
   Fl::remove_idle(KeepAwake);
   const int status = std::exchange(terminate_status, std::nullopt).value_or(0);
   if (pending_exception) std::rethrow_exception(std::exchange(pending_exception, nullptr));
@@ -196,6 +200,11 @@ void SetIcon(const TIcon& icon) {
     }
   }
   Fl_Window::default_icon(&image);
+}
+
+void SetClipboardText(const std::string& text) {
+  const std::string utf8 = Utf8FromAnsi(text);
+  Fl::copy(utf8.data(), static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), 1);
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {

@@ -1,6 +1,7 @@
 /* application.cpp -- start-up, the message loop, message boxes and the icon on Win32 */
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -183,6 +184,33 @@ void SetIcon(const TIcon& icon) {
     SetClassLongPtrW(form, GCLP_HICON, reinterpret_cast<LONG_PTR>(state.big_icon.get()));
     SetClassLongPtrW(form, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(state.small_icon.get()));
   }
+}
+
+void SetClipboardText(const std::string& text) {
+  // Lines end in CR LF on this platform's clipboard.
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::wstring wide = win32::WideFromAnsi(crlf);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return;
+  if (void* place = GlobalLock(memory)) {
+    std::memcpy(place, wide.c_str(), bytes);
+    GlobalUnlock(memory);
+  }
+  const win32::State& state = win32::Shared();
+  if (!OpenClipboard(state.main)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  // The clipboard owns the memory once it takes it.
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  CloseClipboard();
 }
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
