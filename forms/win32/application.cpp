@@ -187,23 +187,34 @@ void SetIcon(const TIcon& icon) {
 }
 
 void SetClipboardText(const std::string& text) {
-  // Lines end in CR LF on this platform's clipboard.
+  // Lines end in CR LF on this platform's clipboard; a line end given as CR LF
+  // already stays one.
   std::string crlf;
   crlf.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) crlf += '\r';
+    crlf += text[i];
   }
   const std::wstring wide = win32::WideFromAnsi(crlf);
   const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (!memory) return;
-  if (void* place = GlobalLock(memory)) {
-    std::memcpy(place, wide.c_str(), bytes);
-    GlobalUnlock(memory);
+  void* place = GlobalLock(memory);
+  if (!place) {
+    GlobalFree(memory);
+    return;
   }
+  std::memcpy(place, wide.c_str(), bytes);
+  GlobalUnlock(memory);
+  // The clipboard needs a window of ours to own it: opened for none, it
+  // refuses the data.
   const win32::State& state = win32::Shared();
-  if (!OpenClipboard(state.main)) {
+  HWND owner = state.main && IsWindow(state.main) ? state.main : nullptr;
+  if (!owner && !state.forms.empty()) owner = state.forms.front();
+  // Another program may hold the clipboard for a moment (a viewer reading it).
+  bool opened = false;
+  for (int attempt = 0; attempt < 10 && !(opened = OpenClipboard(owner) != FALSE); ++attempt) Sleep(10);
+  if (!opened) {
     GlobalFree(memory);
     return;
   }

@@ -2,9 +2,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "forms/exception.h"
 #include "forms/win32/control_window.h"
+
+#include <commctrl.h>  // after windows.h, which control_window.h brings
+#include <windowsx.h>
 
 namespace forms::win32 {
 
@@ -69,6 +74,12 @@ class LineView : public ControlWindow {
     SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(std::min(index, last)), 0);
   }
 
+  void SetOnCopy(std::function<void()> handler) override { on_copy_ = std::move(handler); }
+
+  void SetOnClickCharacter(std::function<void(std::size_t, std::size_t)> handler) override {
+    on_click_character_ = std::move(handler);
+  }
+
  private:
   bool FromParent(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override {
     if (message == WM_COMMAND && HIWORD(wparam) == LBN_SELCHANGE) {
@@ -111,6 +122,11 @@ class LineView : public ControlWindow {
         }
         return false;
       case WM_KEYDOWN:
+        if (IsCopyKey(wparam)) {
+          if (on_copy_) on_copy_();
+          result = 0;
+          return true;
+        }
         // Left and Right scroll sideways, as in the view on other platforms,
         // where a single-column list would take them as Up and Down.
         if (wparam == VK_LEFT || wparam == VK_RIGHT) {
@@ -121,9 +137,52 @@ class LineView : public ControlWindow {
           return true;
         }
         return false;
+      case WM_CHAR:
+        // Ctrl+C's character, which the list would take for a search.
+        if (wparam == 0x03) {
+          result = 0;
+          return true;
+        }
+        return false;
+      case WM_LBUTTONDOWN: {
+        const std::optional<std::pair<std::size_t, std::size_t>> hit =
+            CharacterAt(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        // The list moves the current line and takes the focus first: the
+        // handler may then change the lines.
+        result = DefSubclassProc(Handle(), message, wparam, lparam);
+        if (hit && on_click_character_) on_click_character_(hit->first, hit->second);
+        return true;
+      }
       default:
         return false;
     }
+  }
+
+  static bool IsCopyKey(WPARAM key) {
+    return (key == 'C' || key == VK_INSERT) && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 &&
+           GetKeyState(VK_MENU) >= 0;
+  }
+
+  // The line and the index into its text of the character at a point of the
+  // client area; none past a line's end or below the last line. The rows are
+  // counted from the top index, as LB_ITEMFROMPOINT gives only 16 bits of one.
+  std::optional<std::pair<std::size_t, std::size_t>> CharacterAt(int x, int y) const {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const LRESULT height = SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0);
+    const LRESULT top = SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
+    if (x < client.left || x >= client.right || y < client.top || y >= client.bottom || height <= 0 || top < 0) {
+      return std::nullopt;
+    }
+    const auto line = static_cast<std::size_t>(top) + static_cast<std::size_t>(y - client.top) /
+                                                         static_cast<std::size_t>(height);
+    if (!HasLine(line)) return std::nullopt;
+    // The sideways scroll is kept in pixels (the list's own horizontal position).
+    const int scrolled = std::max(0, GetScrollPos(Handle(), SB_HORZ));
+    const std::size_t index =
+        (static_cast<std::size_t>(x - client.left) + static_cast<std::size_t>(scrolled)) / column_;
+    if (index >= line_(line).size()) return std::nullopt;
+    return std::make_pair(line, index);
   }
 
   bool HasLine(WPARAM index) const {
@@ -171,6 +230,8 @@ class LineView : public ControlWindow {
   }
 
   LineSource line_;
+  std::function<void()> on_copy_;
+  std::function<void(std::size_t, std::size_t)> on_click_character_;
   HFONT font_ = nullptr;
   std::size_t column_ = 8;   // a character's width, in pixels
   std::size_t widest_ = 0;   // the longest line drawn so far

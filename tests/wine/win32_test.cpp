@@ -887,9 +887,15 @@ class ControlsTest : public ::testing::Test {
   HWND Handle(const char* name) const { return forms::win32::HandleOfAny(form_->FindControl(name)->Native()); }
   HWND Form() const { return HandleOf(*form_); }
 
-  // A key as the message loop hands it on.
-  void Key(HWND target, WPARAM key) {
+  // A key as the message loop hands it on; `held` are the keys down meanwhile,
+  // as this thread's keyboard state tells them.
+  void Key(HWND target, WPARAM key, std::initializer_list<int> held = {}) {
     SetFocus(target);
+    BYTE before[256], keys[256];
+    GetKeyboardState(before);
+    std::copy(std::begin(before), std::end(before), keys);
+    for (int k : held) keys[k] |= 0x80;
+    SetKeyboardState(keys);
     const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
     for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
       // The bits of a key's release (previous state, transition) as the system sets them.
@@ -901,6 +907,7 @@ class ControlsTest : public ::testing::Test {
       }
     }
     Pump();
+    SetKeyboardState(before);
   }
 
   // Opens `edit`'s context menu as the menu key does, reads it, and picks by `key`.
@@ -1010,6 +1017,98 @@ TEST_F(ControlsTest, ALineViewAsksOnlyForTheLinesOnScreenAndKeepsTheCurrentOneIn
   ASSERT_EQ(SendMessageW(list, LB_GETTEXTLEN, 9'999'999, 0), 13);
   SendMessageW(list, LB_GETTEXT, 9'999'999, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, L"ligne 9999999");
+}
+
+// What the clipboard holds as text, or "(none)".
+std::wstring ClipboardText() {
+  std::wstring text = L"(none)";
+  if (!OpenClipboard(nullptr)) return L"(not opened)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text.assign(chars, std::find(chars, chars + GlobalSize(data) / sizeof(wchar_t), L'\0'));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(ControlsTest, ALineViewCopiesOnCtrlCAndCtrlInsertAndOnNoOtherKey) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(3, [](std::size_t i) { return "ligne " + std::to_string(i) + " \x80\xE9"; });
+  view->SetCurrentLine(1);
+  const HWND list = Handle("View");
+  struct Case {
+    const char* what;
+    WPARAM key;
+    std::initializer_list<int> held;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", 'C', {VK_CONTROL}, true},          {"Ctrl+Insert", VK_INSERT, {VK_CONTROL}, true},
+      {"C", 'C', {}, false},                         {"Insert", VK_INSERT, {}, false},
+      {"Ctrl+Shift+C", 'C', {VK_CONTROL, VK_SHIFT}, false}, {"Ctrl+X", 'X', {VK_CONTROL}, false},
+  };
+  for (const bool own_text : {false, true}) {
+    // Without a text of its own, the view copies its current line.
+    view->OnCopy = own_text ? std::function<std::string()>([] { return std::string("1001\n0110\r\n\xE9\x80\n"); })
+                            : nullptr;
+    const std::wstring copied = own_text ? L"1001\r\n0110\r\n\u00e9\u20ac\r\n" : L"ligne 1 \u20ac\u00e9";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (own_text ? ", a text of its own" : ", the current line"));
+      PutOnClipboard(L"avant");
+      Key(list, c.key, c.held);
+      EXPECT_EQ(ClipboardText(), c.copies ? copied : L"avant");
+      EXPECT_EQ(view->CurrentLine(), 1u) << "the key also moved the current line";
+    }
+  }
+}
+
+TEST_F(ControlsTest, ALineViewTellsTheCharacterClickedCountingTheSidewaysScroll) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  const std::string long_line(200, '1');
+  view->SetLines(3, [&](std::size_t i) { return i == 1 ? long_line : std::string("court"); });
+  std::vector<std::pair<std::size_t, std::size_t>> clicked;
+  view->OnClickCharacter = [&](std::size_t line, std::size_t index) { clicked.emplace_back(line, index); };
+  const HWND list = Handle("View");
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // measures the widest line
+  const auto row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  HDC dc = GetDC(list);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const int column = metrics.tmAveCharWidth;
+  ASSERT_GT(row, 0);
+  ASSERT_GT(column, 0);
+  auto click = [&](std::size_t line, int character) {
+    // The middle of the character cell, as the view shows it now.
+    const int x = character * column + column / 2, y = static_cast<int>(line) * row + row / 2;
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  };
+
+  click(1, 3);
+  click(0, 4);
+  click(0, 5);  // past "court"'s end: no character
+  click(5, 0);  // below the last line
+  EXPECT_EQ(view->CurrentLine(), 0u) << "a click moves the current line";
+  // Ten characters scrolled out on the left.
+  SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10 * column), 0);
+  ASSERT_EQ(GetScrollPos(list, SB_HORZ), 10 * column) << "the view scrolls sideways";
+  click(1, 3);
+  EXPECT_EQ(clicked, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {0, 4}, {1, 13}}));
+
+  // The handler may change the lines it was clicked on.
+  view->OnClickCharacter = [&](std::size_t line, std::size_t) {
+    view->SetLines(2, [](std::size_t) { return std::string("0"); });
+    clicked.emplace_back(line, 99);
+  };
+  click(1, 0);
+  EXPECT_EQ(clicked.back(), (std::pair<std::size_t, std::size_t>{1, 99}));
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
 }
 
 TEST_F(ControlsTest, TabVisitsTheNewControlsInTheirTabOrder) {
