@@ -157,11 +157,14 @@ class Window : public native::Widget {
     SetWindowTextW(hwnd_, WindowText(window->hwnd_).c_str());
   }
 
-  // A value change is what a screen reader reads of a field it is not on; the
-  // live region's event says that the change is one to read out.
+  // A value change is what a screen reader reads of a field it is not on, a
+  // name change what it reads of a label (a STATIC's text is its name); the
+  // live region's event says that the change is one to read out, as a status
+  // line's.
   void Announce() override {
-    if (kind_ != Kind::Edit) return;
-    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+    if (kind_ != Kind::Edit && kind_ != Kind::Label) return;
+    NotifyWinEvent(kind_ == Kind::Edit ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT,
+                   CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
   }
 

@@ -812,6 +812,92 @@ TEST_F(Form1Test, ClosingTheMainFormEndsRun) {
 
 // --- Message boxes --------------------------------------------------------------
 
+// --- What a screen reader hears --------------------------------------------------------
+
+// The object events this process raised, as a screen reader's hook hears them.
+struct HeardEvent {
+  DWORD event;
+  HWND hwnd;
+  LONG object;
+  LONG child;
+  bool operator==(const HeardEvent& o) const {
+    return event == o.event && hwnd == o.hwnd && object == o.object && child == o.child;
+  }
+};
+std::vector<HeardEvent> heard_events;
+
+void CALLBACK HearEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_NAMECHANGE || event == EVENT_OBJECT_VALUECHANGE ||
+      event == EVENT_OBJECT_LIVEREGIONCHANGED) {
+    heard_events.push_back({event, hwnd, object, child});
+  }
+}
+
+// What the announcement of each kind of control raises, and only that: a
+// caption set without one is no status line read out.
+TEST_F(Form1Test, AnAnnouncementRaisesItsKindsChangeAndALiveRegionChange) {
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                                             HearEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  struct Case {
+    const char* control;
+    bool announce;
+    DWORD change;  // 0: nothing heard
+  };
+  const Case cases[] = {
+      {"Label1", true, EVENT_OBJECT_NAMECHANGE},
+      {"Edit2", true, EVENT_OBJECT_VALUECHANGE},
+      {"Label1", false, 0},
+      {"Panel1", true, 0},
+  };
+  // The hook hears this thread's events as messages: one posted after them
+  // says that every one before it has arrived.
+  auto heard = [&] {
+    const HWND form = Form();
+    const UINT kDone = WM_APP + 7;
+    PostMessageW(form, kDone, 0, 0);
+    MSG message;
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (GetTickCount64() < end) {
+      if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        continue;
+      }
+      if (message.message == kDone && message.hwnd == form) break;
+      DispatchMessageW(&message);
+    }
+    std::vector<HeardEvent> events;
+    for (const HeardEvent& e : std::exchange(heard_events, {})) {
+      // The system's own name change for a new window text is its window object's.
+      if (e.object == OBJID_CLIENT) events.push_back(e);
+    }
+    return events;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + (c.announce ? " announced" : " given a new caption"));
+    heard();
+    auto* control = form_->FindControl(c.control);
+    const HWND hwnd = Handle(c.control);
+    if (auto* label = dynamic_cast<forms::TLabel*>(control)) {
+      label->SetCaption("\xC9tape 5/23 : bit de t\xEAte 1");
+      if (c.announce) label->Announce();
+    } else if (auto* edit = dynamic_cast<forms::TEdit*>(control)) {
+      edit->SetText("1001 ");
+      if (c.announce) edit->Announce();
+    } else {
+      control->Native().Announce();
+    }
+    std::vector<HeardEvent> want;
+    if (c.change) {
+      want = {{c.change, hwnd, OBJID_CLIENT, CHILDID_SELF},
+              {EVENT_OBJECT_LIVEREGIONCHANGED, hwnd, OBJID_CLIENT, CHILDID_SELF}};
+    }
+    EXPECT_EQ(heard(), want);
+  }
+  EXPECT_EQ(TextOf(Handle("Label1")), L"\u00c9tape 5/23 : bit de t\u00eate 1");
+  UnhookWinEvent(hook);
+}
+
 // --- Check boxes, drop-down lists, line views, shortcuts, the menus ------------------
 
 const forms::TFormLayout& ControlsLayout() {
