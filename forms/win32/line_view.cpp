@@ -7,6 +7,7 @@
 
 #include "forms/exception.h"
 #include "forms/win32/control_window.h"
+#include "forms/win32/list_rows.h"
 
 #include <commctrl.h>  // after windows.h, which control_window.h brings
 #include <windowsx.h>
@@ -20,7 +21,8 @@ using LineSource = std::function<std::string(std::size_t)>;
 // LBS_NODATA: the list keeps a count and no item, and asks its parent to draw
 // each row it shows (WM_DRAWITEM), which asks the source for that line only.
 // The native list stays, so that a screen reader reads its rows as a list's
-// items; they are answered as texts (LB_GETTEXT) from the source.
+// items; they are answered as texts (LB_GETTEXT) from the source, and, for a
+// reader in another process, by an accessible object of our own (list_rows.h).
 class LineView : public ControlWindow {
  public:
   LineView(native::Widget* parent, std::function<void()> on_change)
@@ -59,6 +61,8 @@ class LineView : public ControlWindow {
     if (set == LB_ERR || set == LB_ERRSPACE) throw Exception("the list cannot hold so many lines");
     if (shown) SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(std::min(current, shown - 1)), 0);
     InvalidateRect(Handle(), nullptr, TRUE);
+    // A reader that keeps the rows it read reads them again.
+    NotifyWinEvent(EVENT_OBJECT_REORDER, Handle(), OBJID_CLIENT, CHILDID_SELF);
   }
 
   std::size_t CurrentLine() const override {
@@ -110,6 +114,9 @@ class LineView : public ControlWindow {
         }
         return true;
       }
+      case WM_GETOBJECT:
+        result = ListRowsObject(Handle(), wparam, lparam);
+        return result != 0;
       case WM_VSCROLL:
         // The thumb's position comes in 16 bits with the message; the scroll
         // bar keeps it in 32, which a list of millions of lines needs.

@@ -27,6 +27,8 @@
 #include "tests/layout_boxes.h"
 #include "window/form1.h"
 
+#include <oleacc.h>  // after windows.h, which backend.h brings
+
 namespace {
 
 using forms::win32::HandleOf;
@@ -1195,6 +1197,129 @@ TEST_F(ControlsTest, ALineViewTellsTheCharacterClickedCountingTheSidewaysScroll)
   click(1, 0);
   EXPECT_EQ(clicked.back(), (std::pair<std::size_t, std::size_t>{1, 99}));
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+}
+
+// A line view's accessible object, as a screen reader gets it (WM_GETOBJECT).
+struct RowsObject {
+  explicit RowsObject(HWND list) {
+    hr = AccessibleObjectFromWindow(list, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                    reinterpret_cast<void**>(&object));
+  }
+  RowsObject(const RowsObject&) = delete;
+  RowsObject& operator=(const RowsObject&) = delete;
+  ~RowsObject() {
+    if (object) object->Release();
+  }
+  static VARIANT Child(long id) {
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+  }
+  std::wstring Name(long id) const {
+    BSTR name = nullptr;
+    const HRESULT got = object->get_accName(Child(id), &name);
+    std::wstring text =
+        got == S_OK && name ? std::wstring(name, SysStringLen(name)) : L"(" + std::to_wstring(got) + L")";
+    SysFreeString(name);
+    return text;
+  }
+  long Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), long id) const {
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT got = (object->*get)(Child(id), &value);
+    return got == S_OK && value.vt == VT_I4 ? value.lVal : -1;
+  }
+  long Role(long id) const { return Number(&IAccessible::get_accRole, id); }
+  long State(long id) const { return Number(&IAccessible::get_accState, id); }
+  // A child given by number (VT_I4) by a call that returns one, or -1.
+  long Given(HRESULT got, const VARIANT& value) const { return got == S_OK && value.vt == VT_I4 ? value.lVal : -1; }
+  long Navigate(long direction, long from) const {
+    VARIANT to;
+    VariantInit(&to);
+    return Given(object->accNavigate(direction, Child(from), &to), to);
+  }
+  long Selection() const {
+    VARIANT selected;
+    VariantInit(&selected);
+    return Given(object->get_accSelection(&selected), selected);
+  }
+  long Focus() const {
+    VARIANT focused;
+    VariantInit(&focused);
+    return Given(object->get_accFocus(&focused), focused);
+  }
+
+  HRESULT hr = E_FAIL;
+  IAccessible* object = nullptr;
+};
+
+TEST_F(ControlsTest, ALineViewsAccessibleObjectGivesItsRowsByTheirTextsAndTheCurrentOne) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  constexpr long kLines = 10'000'000;
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(kLines, [](std::size_t i) { return "ligne " + std::to_string(i) + " \xE9"; });
+  std::vector<std::size_t> moves;
+  view->OnCurrentLineChange = [&](forms::TObject*) { moves.push_back(view->CurrentLine()); };
+  view->SetCurrentLine(2);
+  const HWND list = Handle("View");
+  SetFocus(list);
+  RowsObject rows(list);
+  ASSERT_EQ(rows.hr, S_OK);
+  ASSERT_NE(rows.object, nullptr);
+  HWND behind = nullptr;
+  EXPECT_EQ(WindowFromAccessibleObject(rows.object, &behind), S_OK);
+  EXPECT_EQ(behind, list);
+
+  long count = 0;
+  EXPECT_EQ(rows.object->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, kLines);
+  EXPECT_EQ(rows.Role(CHILDID_SELF), ROLE_SYSTEM_LIST);
+  struct Row {
+    long id;
+    std::wstring name;
+    long role;
+    long state;  // -1: no such row
+  };
+  constexpr long kRowState = STATE_SYSTEM_READONLY | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+  constexpr long kOffScreen = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+  const Row table[] = {
+      {1, L"ligne 0 \u00e9", ROLE_SYSTEM_LISTITEM, kRowState},
+      {3, L"ligne 2 \u00e9", ROLE_SYSTEM_LISTITEM, kRowState | STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED},
+      {kLines, L"ligne 9999999 \u00e9", ROLE_SYSTEM_LISTITEM, kRowState | kOffScreen},
+      {kLines + 1, L"(" + std::to_wstring(E_INVALIDARG) + L")", -1, -1},
+      {-5, L"(" + std::to_wstring(E_INVALIDARG) + L")", -1, -1},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(rows.Name(row.id), row.name);
+    EXPECT_EQ(rows.Role(row.id), row.role);
+    EXPECT_EQ(rows.State(row.id), row.state);
+  }
+  EXPECT_EQ(rows.Selection(), 3);
+  EXPECT_EQ(rows.Focus(), 3);
+  EXPECT_EQ(rows.Navigate(NAVDIR_FIRSTCHILD, CHILDID_SELF), 1);
+  EXPECT_EQ(rows.Navigate(NAVDIR_LASTCHILD, CHILDID_SELF), kLines);
+  EXPECT_EQ(rows.Navigate(NAVDIR_NEXT, 3), 4);
+  EXPECT_EQ(rows.Navigate(NAVDIR_PREVIOUS, 1), -1);
+  EXPECT_EQ(rows.Navigate(NAVDIR_NEXT, kLines), -1);
+
+  // A reader that moves the selection moves the current line, as the user does.
+  EXPECT_EQ(rows.object->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, RowsObject::Child(kLines)), S_OK);
+  EXPECT_EQ(view->CurrentLine(), static_cast<std::size_t>(kLines - 1));
+  EXPECT_EQ(moves, (std::vector<std::size_t>{kLines - 1}));
+  EXPECT_EQ(rows.State(kLines) & (STATE_SYSTEM_SELECTED | kOffScreen), STATE_SYSTEM_SELECTED);
+  EXPECT_EQ(rows.State(3) & STATE_SYSTEM_SELECTED, 0);
+
+  // New lines are read as they are now; a list gone leaves an object that says so.
+  view->SetLines(1, [](std::size_t) { return std::string("seule"); });
+  EXPECT_EQ(rows.object->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(rows.Name(1), L"seule");
+  form_.reset();
+  EXPECT_TRUE(FAILED(rows.object->get_accChildCount(&count)));
+  EXPECT_EQ(rows.Name(1).front(), L'(');
 }
 
 TEST_F(ControlsTest, TabVisitsTheNewControlsInTheirTabOrder) {

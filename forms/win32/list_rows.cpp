@@ -1,0 +1,418 @@
+/* list_rows.cpp -- the rows of a list that holds no data, as a screen reader in another process reads them */
+#include "forms/win32/list_rows.h"
+
+#include <climits>
+#include <new>
+#include <string>
+
+#include <ole2.h>  // after windows.h, which backend.h brings
+#include <oleacc.h>
+
+namespace forms::win32 {
+
+namespace {
+
+// A list that is LBS_NODATA cannot be LBS_HASSTRINGS, so the system does not
+// carry LB_GETTEXT across processes for it, and the system's list object,
+// made in the screen reader's process, reads no row. Made here instead, in the
+// list's own process, the object asks the list directly; the rows are added
+// over the system's object, which still answers for the list as a whole (its
+// name from the label before it, its place, its parent).
+//
+// The accessibility library is loaded when a screen reader first asks, so a
+// program that is never read loads none of it.
+struct Library {
+  decltype(&CreateStdAccessibleObject) create_standard = nullptr;
+  decltype(&LresultFromObject) lresult_from_object = nullptr;
+  decltype(&SysAllocStringLen) alloc_string = nullptr;
+  bool ready = false;
+};
+
+template <class Function>
+void Load(HMODULE module, const char* name, Function& function) {
+  function = module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+                    : nullptr;
+}
+
+const Library& Accessibility() {
+  static const Library library = [] {
+    Library l;
+    const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    const HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+    const HMODULE ole = LoadLibraryW(L"ole32.dll");
+    Load(oleacc, "CreateStdAccessibleObject", l.create_standard);
+    Load(oleacc, "LresultFromObject", l.lresult_from_object);
+    Load(oleaut, "SysAllocStringLen", l.alloc_string);
+    decltype(&CoInitializeEx) initialize = nullptr;
+    Load(ole, "CoInitializeEx", initialize);
+    // The object is handed out through COM, which this thread (the one of the
+    // windows) then needs: calls from the screen reader arrive as its messages.
+    // A thread already in COM, in either model, keeps it.
+    const HRESULT com = initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string &&
+              (SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
+    return l;
+  }();
+  return library;
+}
+
+constexpr LONG kNoRow = -1;
+
+class ListRows final : public IAccessible, public IOleWindow {
+ public:
+  ListRows(HWND list, IAccessible* standard) : list_(list), standard_(standard) {}
+  ListRows(const ListRows&) = delete;
+  ListRows& operator=(const ListRows&) = delete;
+
+  // --- IUnknown ---
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+      *object = static_cast<IAccessible*>(this);
+    } else if (iid == __uuidof(IOleWindow)) {
+      *object = static_cast<IOleWindow*>(this);
+    } else {
+      // No enumerator of children: a reader then asks for them by number,
+      // which reaches the rows.
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+
+  // --- IDispatch: readers call IAccessible's methods directly ---
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  // --- IOleWindow: the window behind the object ---
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = list_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // --- IAccessible ---
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    return Guard([&] { return standard_->get_accParent(parent); });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return Guard([&] {
+      *count = Rows();
+      return S_OK;
+    });
+  }
+
+  // The rows are simple elements, answered by their number here.
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    return Guard([&] { return Row(child) != kNoRow ? S_FALSE : E_INVALIDARG; });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return standard_->get_accName(child, name);
+      const LONG row = Row(child);
+      if (row == kNoRow) return E_INVALIDARG;
+      return RowText(row, name);
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    return ForSelf(child, value, [&] { return standard_->get_accValue(child, value); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    return ForSelf(child, text, [&] { return standard_->get_accDescription(child, text); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
+    return ForSelf(child, text, [&] { return standard_->get_accHelp(child, text); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+    if (!file || !topic) return E_POINTER;
+    *file = nullptr;
+    *topic = 0;
+    return ForSelf(child, file, [&] { return standard_->get_accHelpTopic(file, child, topic); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override {
+    return ForSelf(child, keys, [&] { return standard_->get_accKeyboardShortcut(child, keys); });
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+    return ForSelf(child, action, [&] { return standard_->get_accDefaultAction(child, action); });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (!role) return E_POINTER;
+    role->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      if (!IsSelf(child) && Row(child) == kNoRow) return E_INVALIDARG;
+      role->vt = VT_I4;
+      role->lVal = IsSelf(child) ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    if (!state) return E_POINTER;
+    state->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return standard_->get_accState(child, state);
+      const LONG row = Row(child);
+      if (row == kNoRow) return E_INVALIDARG;
+      long flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+      if (row == Current()) {
+        flags |= STATE_SYSTEM_SELECTED;
+        if (GetFocus() == list_) flags |= STATE_SYSTEM_FOCUSED;
+      }
+      if (!Shown(row)) flags |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+      state->vt = VT_I4;
+      state->lVal = flags;
+      return S_OK;
+    });
+  }
+
+  // The current line is the focused row while the list has the focus, and the selected one always.
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+    if (!focus) return E_POINTER;
+    focus->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      if (GetFocus() != list_) return S_FALSE;
+      const LONG row = Current();
+      focus->vt = VT_I4;
+      focus->lVal = row == kNoRow ? CHILDID_SELF : row + 1;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+    if (!selection) return E_POINTER;
+    selection->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      const LONG row = Current();
+      if (row == kNoRow) return S_FALSE;
+      selection->vt = VT_I4;
+      selection->lVal = row + 1;
+      return S_OK;
+    });
+  }
+
+  // A reader that moves to a row makes it the current line, as the user's
+  // click does: the list tells its parent as it tells of a click.
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return standard_->accSelect(flags, child);
+      const LONG row = Row(child);
+      if (row == kNoRow) return E_INVALIDARG;
+      if (flags & ~(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)) return E_INVALIDARG;
+      if (flags & SELFLAG_TAKEFOCUS) SetFocus(list_);
+      if ((flags & SELFLAG_TAKESELECTION) && row != Current()) {
+        SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageW(::GetParent(list_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list_), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list_));
+      }
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+    if (!left || !top || !width || !height) return E_POINTER;
+    *left = *top = *width = *height = 0;
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return standard_->accLocation(left, top, width, height, child);
+      const LONG row = Row(child);
+      if (row == kNoRow) return E_INVALIDARG;
+      RECT rect{};
+      if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)) ==
+          LB_ERR) {
+        return S_FALSE;
+      }
+      MapWindowPoints(list_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+      *left = rect.left;
+      *top = rect.top;
+      *width = rect.right - rect.left;
+      *height = rect.bottom - rect.top;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+    if (!end) return E_POINTER;
+    end->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      const LONG rows = Rows();
+      LONG to = kNoRow;
+      if (IsSelf(start)) {
+        if (direction == NAVDIR_FIRSTCHILD) to = 0;
+        else if (direction == NAVDIR_LASTCHILD) to = rows - 1;
+        else return standard_->accNavigate(direction, start, end);
+      } else {
+        const LONG row = Row(start);
+        if (row == kNoRow) return E_INVALIDARG;
+        if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN) to = row + 1 < rows ? row + 1 : kNoRow;
+        else if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP) to = row - 1;
+        else if (direction == NAVDIR_FIRSTCHILD || direction == NAVDIR_LASTCHILD) return E_INVALIDARG;
+      }
+      if (to < 0) return S_FALSE;
+      end->vt = VT_I4;
+      end->lVal = to + 1;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* found) override {
+    if (!found) return E_POINTER;
+    found->vt = VT_EMPTY;
+    return Guard([&]() -> HRESULT {
+      POINT point{x, y};
+      RECT client;
+      ScreenToClient(list_, &point);
+      GetClientRect(list_, &client);
+      const LRESULT height = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
+      const LRESULT top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+      if (!PtInRect(&client, point) || height <= 0 || top < 0) return standard_->accHitTest(x, y, found);
+      // Counted from the top row: LB_ITEMFROMPOINT gives a row in 16 bits.
+      const long long row = static_cast<long long>(top) + (point.y - client.top) / height;
+      found->vt = VT_I4;
+      found->lVal = row < Rows() ? static_cast<LONG>(row) + 1 : CHILDID_SELF;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return standard_->accDoDefaultAction(child);
+      return Row(child) == kNoRow ? E_INVALIDARG : DISP_E_MEMBERNOTFOUND;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+ private:
+  ~ListRows() { standard_->Release(); }
+
+  // Every call is a boundary: nothing thrown leaves it, and a list gone since
+  // the object was made answers that it is gone.
+  template <class Body>
+  HRESULT Guard(Body&& body) noexcept {
+    try {
+      if (!IsWindow(list_)) return RPC_E_DISCONNECTED;
+      return body();
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    } catch (...) {
+      return E_FAIL;
+    }
+  }
+
+  // A text the list as a whole may have (the system's object gives it); a row has none.
+  template <class Body>
+  HRESULT ForSelf(VARIANT child, BSTR* text, Body&& body) noexcept {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    return Guard([&]() -> HRESULT {
+      if (IsSelf(child)) return body();
+      return Row(child) == kNoRow ? E_INVALIDARG : DISP_E_MEMBERNOTFOUND;
+    });
+  }
+
+  static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+  LONG Rows() const {
+    const LRESULT count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
+    return count > 0 && count <= LONG_MAX ? static_cast<LONG>(count) : 0;
+  }
+
+  // The row a child number names (rows count from 1), or kNoRow.
+  LONG Row(const VARIANT& child) const {
+    if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > Rows()) return kNoRow;
+    return child.lVal - 1;
+  }
+
+  LONG Current() const {
+    const LRESULT index = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+    return index >= 0 && index < Rows() ? static_cast<LONG>(index) : kNoRow;
+  }
+
+  bool Shown(LONG row) const {
+    RECT client;
+    GetClientRect(list_, &client);
+    const LRESULT height = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
+    const LRESULT top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+    if (height <= 0 || top < 0 || row < top) return false;
+    // A row partly in view counts as shown.
+    return (static_cast<long long>(row) - top) * height < client.bottom - client.top;
+  }
+
+  HRESULT RowText(LONG row, BSTR* name) const {
+    const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR || length < 0 || length >= static_cast<LRESULT>(UINT_MAX / sizeof(wchar_t)) - 1) {
+      return E_FAIL;
+    }
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got =
+        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+    if (got != length) return E_FAIL;
+    *name = Accessibility().alloc_string(text.c_str(), static_cast<UINT>(length));
+    return *name ? S_OK : E_OUTOFMEMORY;
+  }
+
+  HWND list_;
+  IAccessible* standard_;  // the system's object for the list, owned
+  LONG references_ = 1;
+};
+
+}  // namespace
+
+LRESULT ListRowsObject(HWND list, WPARAM wparam, LPARAM lparam) noexcept {
+  // The object id comes in the low 32 bits, signed.
+  if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
+  try {
+    const Library& library = Accessibility();
+    if (!library.ready) return 0;
+    IAccessible* standard = nullptr;
+    if (FAILED(library.create_standard(list, OBJID_CLIENT, __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&standard))) ||
+        !standard) {
+      return 0;
+    }
+    auto* rows = new (std::nothrow) ListRows(list, standard);
+    if (!rows) {
+      standard->Release();
+      return 0;
+    }
+    // The answer holds its own reference; ours goes.
+    const LRESULT answer =
+        library.lresult_from_object(__uuidof(IAccessible), wparam, static_cast<IAccessible*>(rows));
+    rows->Release();
+    return answer > 0 ? answer : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace forms::win32
