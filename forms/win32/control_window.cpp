@@ -68,10 +68,29 @@ void ControlWindow::SetFont(const TFont& font) {
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(ControlFont(font)), TRUE);
 }
 
+// Whether `child` is a stop its container arranged: a control Tab visits or a
+// panel Tab goes into; labels are neither.
+static bool IsArrangedStop(HWND child) {
+  return (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) ||
+         (GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+}
+
 void ControlWindow::FollowInTabOrder(native::Widget* previous) {
-  // Tab follows the z-order, where the container put the stops it knows.
-  const HWND after = previous ? HandleOfAny(*previous) : nullptr;
-  SetWindowPos(hwnd_, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Tab follows the z-order, where the container put the stops it knows, below
+  // its labels. The first stop goes right above the others, so that the label
+  // before it stays just before it: Windows names a control after that label.
+  HWND after = previous ? HandleOfAny(*previous) : nullptr;
+  if (!after) {
+    HWND first_stop = nullptr;
+    for (HWND child = GetWindow(parent_, GW_CHILD); child && !first_stop; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (child != hwnd_ && IsArrangedStop(child)) first_stop = child;
+    }
+    after = first_stop ? GetWindow(first_stop, GW_HWNDPREV) : HWND_BOTTOM;
+    if (!after) after = HWND_TOP;
+  }
+  if (after != hwnd_) {
+    SetWindowPos(hwnd_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   SetWindowLongPtrW(hwnd_, GWL_STYLE, GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_TABSTOP | WS_GROUP);
 }
 

@@ -84,17 +84,22 @@ bool WaitFor(const std::function<bool()>& condition, DWORD deadline_ms = kDeadli
 
 // --- Events a screen reader hears ----------------------------------------------------------
 
-// The live-region changes raised by the program's windows, by the window that raised them.
+// The live-region changes and name changes of client objects raised by the
+// program's windows, by the window that raised them.
 std::vector<HWND> live_changes;
+std::vector<HWND> name_changes;
 
 void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-  if (event == EVENT_OBJECT_LIVEREGIONCHANGED && object == OBJID_CLIENT && child == CHILDID_SELF) {
-    live_changes.push_back(hwnd);
-  }
+  if (object != OBJID_CLIENT || child != CHILDID_SELF) return;
+  if (event == EVENT_OBJECT_LIVEREGIONCHANGED) live_changes.push_back(hwnd);
+  if (event == EVENT_OBJECT_NAMECHANGE) name_changes.push_back(hwnd);
 }
 
 std::size_t LiveChangesFrom(HWND hwnd) {
   return static_cast<std::size_t>(std::count(live_changes.begin(), live_changes.end(), hwnd));
+}
+std::size_t NameChangesFrom(HWND hwnd) {
+  return static_cast<std::size_t>(std::count(name_changes.begin(), name_changes.end(), hwnd));
 }
 
 // --- What Wine's oleacc does not answer ---------------------------------------------------
@@ -103,7 +108,7 @@ std::size_t LiveChangesFrom(HWND hwnd) {
 const bool kUnderWine =
     GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 
-enum class Gap { WindowObject, Role, CheckedState, DefaultAction, Count };
+enum class Gap { WindowObject, Role, CheckedState, DefaultAction, LabelName, ComboValue, Count };
 
 // What Wine's oleacc (8.0) answers where Windows' gives more, and what is read in its place.
 constexpr const char* kGapNotes[] = {
@@ -114,6 +119,11 @@ constexpr const char* kGapNotes[] = {
     "Wine's oleacc never reports STATE_SYSTEM_CHECKED: an option's check is read with BM_GETCHECK",
     "Wine's oleacc offers no default action (S_FALSE) and answers E_NOTIMPL to accDoDefaultAction: "
     "the button is sent the click its default action makes on Windows, a BM_CLICK, in its place",
+    "Wine's oleacc names only edits after the label before them, a drop-down list by the item it shows "
+    "and a list by nothing: the STATIC just before them in the z-order, whose text Windows' oleacc "
+    "names them by, is read in its place",
+    "Wine's oleacc gives a drop-down list no value: its window text, the item shown, from which "
+    "Windows' oleacc takes the value, is read in its place",
 };
 static_assert(sizeof kGapNotes / sizeof *kGapNotes == static_cast<std::size_t>(Gap::Count));
 
@@ -179,6 +189,32 @@ class Accessible {
     const HRESULT hr = object_->put_accValue(Self(), text);
     SysFreeString(text);
     return hr;
+  }
+
+  long ChildCount() const {
+    long count = 0;
+    return object_ && SUCCEEDED(object_->get_accChildCount(&count)) ? count : -1;
+  }
+  // A simple child's name, by its number.
+  std::wstring ChildName(long id) const {
+    if (!object_) return L"(no object)";
+    VARIANT child = Self();
+    child.lVal = id;
+    BSTR text = nullptr;
+    const HRESULT hr = object_->get_accName(child, &text);
+    std::wstring name = SUCCEEDED(hr) && text ? std::wstring(text, SysStringLen(text)) : L"(no name)";
+    SysFreeString(text);
+    return name;
+  }
+  // The selected child's number, or -1.
+  long Selection() const {
+    VARIANT selected;
+    VariantInit(&selected);
+    if (!object_ || object_->get_accSelection(&selected) != S_OK || selected.vt != VT_I4) {
+      VariantClear(&selected);
+      return -1;
+    }
+    return selected.lVal;
   }
 
   // The windows of the children, in the order oleacc gives them.
@@ -336,7 +372,7 @@ class Program {
 
 // --- What each kind of control should say -------------------------------------------------
 
-enum class Kind { Frame, Panel, Label, Option, Field, PushButton };
+enum class Kind { Frame, Panel, Label, Option, Field, PushButton, CheckBox, DropDown, LineView };
 
 bool TextStatic(LONG_PTR style) {
   switch (style & SS_TYPEMASK) {
@@ -354,6 +390,13 @@ bool PushButton(LONG_PTR style) {
   const LONG_PTR type = style & BS_TYPEMASK;
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
+bool CheckBoxStyle(LONG_PTR style) {
+  const LONG_PTR type = style & BS_TYPEMASK;
+  return type == BS_AUTOCHECKBOX || type == BS_CHECKBOX;
+}
+bool DropDownList(LONG_PTR style) { return (style & 0x3) == CBS_DROPDOWNLIST; }
+// A list that keeps no rows: its rows are read through the program's own object.
+bool RowlessList(LONG_PTR style) { return (style & LBS_NODATA) != 0; }
 bool AnyStyle(LONG_PTR) { return true; }
 
 struct Traits {
@@ -375,6 +418,9 @@ const Traits& TraitsOf(Kind kind) {
       {"option", ROLE_SYSTEM_RADIOBUTTON, L"Button", RadioButton, true, true},
       {"field", ROLE_SYSTEM_TEXT, L"Edit", AnyStyle, true, false},
       {"push button", ROLE_SYSTEM_PUSHBUTTON, L"Button", PushButton, true, true},
+      {"check box", ROLE_SYSTEM_CHECKBUTTON, L"Button", CheckBoxStyle, true, true},
+      {"drop-down list", ROLE_SYSTEM_COMBOBOX, L"ComboBox", DropDownList, true, false},
+      {"line view", ROLE_SYSTEM_LIST, L"ListBox", RowlessList, true, false},
   };
   return kTraits[static_cast<int>(kind)];
 }
@@ -525,7 +571,7 @@ void CheckLabelPrecedes(HWND field, const std::wstring& label) {
   const HWND before = GetWindow(field, GW_HWNDPREV);
   Check(before && lstrcmpiW(ClassOf(before).c_str(), L"Static") == 0 && IsWindowVisible(before) &&
             WindowText(before) == label,
-        "the STATIC just before the field " + Quoted(label) + " in the z-order is its label");
+        "the STATIC just before the control " + Quoted(label) + " in the z-order is its label");
 }
 
 // --- Driven from outside --------------------------------------------------------------------
@@ -563,6 +609,187 @@ const CalculCase kCalculCases[] = {
     {5, L"1001 0100 0011 101"},
 };
 
+// --- « Division pas à pas » ------------------------------------------------------------
+
+// The controls of the division window a screen reader meets, in the order
+// oleacc gives them; the labels and panels between them are left out.
+const Node kDivisionControls[] = {
+    {Kind::Field, L"Message (chaine binaire ou texte)"},
+    {Kind::DropDown, L"G\u00e9n\u00e9rateur"},
+    {Kind::Field, L"autre g(x) : bits ou polyn\u00f4me"},
+    {Kind::PushButton, L"Diviser"},
+    {Kind::CheckBox, L"disposition compacte (sans les lignes 0\u20260)"},
+    {Kind::CheckBox, L"mode exercice"},
+    {Kind::PushButton, L"Copier la division"},
+    {Kind::LineView, L"R\u00e9sum\u00e9"},
+    {Kind::LineView, L"Division"},
+    {Kind::PushButton, L"Premi\u00e8re"},
+    {Kind::PushButton, L"Pr\u00e9c\u00e9dente"},
+    {Kind::PushButton, L"Suivante"},
+    {Kind::PushButton, L"Derni\u00e8re"},
+    {Kind::Field, L"Aller \u00e0 l'\u00e9tape"},
+    {Kind::PushButton, L"Aller"},
+    {Kind::LineView, L"Division de T XOR E (cliquez un bit pour l'inverser)"},
+    {Kind::LineView, L"Division de E seul (m\u00eame reste)"},
+    {Kind::PushButton, L"Erreur ind\u00e9tectable"},
+};
+
+// The division of 10010001 by CCITT V41's generator, as its view's rows give
+// it: the first rows, from the ruler to the first step's remainder.
+const std::wstring kDivisionRows[] = {
+    L"                       4    8   12   16   20   24",
+    L"Q                                       1001 1000",
+    L"                    ____ ____ vvvv vvvv vvvv vvvv  v : 16 z\u00e9ros ajout\u00e9s",
+    L"10001000000100001 ) 1001 0001 0000 0000 0000 0000",
+    L"                    1000 1000 0001 0000 1",
+    L"                    ---------------------",
+    L"                     001 1001 0001 0000 10",
+};
+
+// The name a control is read by. Under Wine, where its oleacc names only
+// edits after their label, the label before it in the z-order.
+std::wstring NameOf(HWND hwnd, Kind kind) {
+  const std::wstring name = Client(hwnd).Name().text;
+  if (kind != Kind::DropDown && kind != Kind::LineView) return name;
+  const HWND before = GetWindow(hwnd, GW_HWNDPREV);
+  const std::wstring label =
+      before && lstrcmpiW(ClassOf(before).c_str(), L"Static") == 0 ? WindowText(before) : L"(no label)";
+  if (name != label && kUnderWine && WineGap(Gap::LabelName)) return label;
+  return name;
+}
+
+// A drop-down list's value: the item it shows.
+std::wstring ComboValue(HWND combo) {
+  const TextAnswer value = Client(combo).Value();
+  if (value.hr == S_OK && !value.text.empty()) return value.text;
+  if (kUnderWine && WineGap(Gap::ComboValue)) return WindowText(combo);
+  return value.text;
+}
+
+// The step line: the division window's label that says « Étape k/N : ... ».
+HWND StepLine(const std::vector<HWND>& order) {
+  for (HWND hwnd : order) {
+    if (lstrcmpiW(ClassOf(hwnd).c_str(), L"Static") == 0 && WindowText(hwnd).rfind(L"\u00c9tape ", 0) == 0) {
+      return hwnd;
+    }
+  }
+  return nullptr;
+}
+
+// The division window opened by F2 from the main window: every control's role,
+// name and states, the division's rows, and stepping heard as the step line's
+// announcement. Closed at the end, the program goes on.
+void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
+  // F2 as it reaches the program's queue when pressed in `from`.
+  PostMessageW(from, WM_KEYDOWN, VK_F2, 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_F2, MAPVK_VK_TO_VSC)) << 16);
+  HWND division = nullptr;
+  const bool shown = WaitFor([&] {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(w, &process);
+      if (process == program.Id() && w != form && IsWindowVisible(w) && ClassOf(w) == L"VorelkForm") division = w;
+    }
+    return division != nullptr;
+  });
+  if (!Check(shown, "F2 in Edit2 opens a second window")) return;
+  CheckText(Client(division).Name().text, L"Division pas \u00e0 pas", "the division window is named so");
+
+  std::vector<HWND> order;
+  Walk(division, order);
+  std::vector<HWND> found;
+  std::size_t next = 0;
+  for (const Node& want : kDivisionControls) {
+    const Traits& traits = TraitsOf(want.kind);
+    const std::string who = std::string(traits.what) + " " + Quoted(want.name.substr(0, 24));
+    HWND hwnd = nullptr;
+    for (std::size_t i = next; i < order.size() && !hwnd; ++i) {
+      if (NativeFits(order[i], traits) && NameOf(order[i], want.kind) == want.name) {
+        hwnd = order[i];
+        next = i + 1;
+      }
+    }
+    found.push_back(hwnd);
+    if (!Check(hwnd != nullptr, who + " is there, named so, after the controls before it")) continue;
+    CheckRole(hwnd, want.kind, who);
+    const NumberAnswer state = Client(hwnd).State();
+    Check(state.hr == S_OK && !(state.value & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)) &&
+              (state.value & STATE_SYSTEM_FOCUSABLE),
+          who + " is visible, available and focusable");
+    if (traits.acts) CheckDefaultAction(hwnd, who);
+    if (want.kind == Kind::DropDown || want.kind == Kind::LineView) CheckLabelPrecedes(hwnd, want.name);
+  }
+  auto control = [&](const std::wstring& name) {
+    for (std::size_t i = 0; i < std::size(kDivisionControls); ++i) {
+      if (kDivisionControls[i].name == name) return found[i];
+    }
+    return HWND{};
+  };
+  const HWND message = control(L"Message (chaine binaire ou texte)");
+  const HWND generator = control(L"G\u00e9n\u00e9rateur");
+  const HWND view = control(L"Division");
+  const HWND next_step = control(L"Suivante");
+  const HWND step_line = StepLine(order);
+  if (!Check(message && generator && view && next_step && step_line, "the controls below are there")) return;
+
+  // It opens on the main window's input and generator (none checked: CCITT V41).
+  CheckText(Client(message).Value().text, L"10010001", "the message is Edit1's text");
+  CheckText(ComboValue(generator), L"CCITT V41  g(x) = x16 + x12 + x5 + 1", "the generator is CCITT V41");
+  for (const wchar_t* box : {L"disposition compacte (sans les lignes 0\u20260)", L"mode exercice"}) {
+    Check(!OptionChecked(control(box)), "check box " + Quoted(box) + " is not checked");
+  }
+
+  // The division's rows, read one by one from this process.
+  const Accessible rows = Client(view);
+  const long count = rows.ChildCount();
+  Check(count >= static_cast<long>(std::size(kDivisionRows)),
+        "the division view has rows (" + std::to_string(count) + ")");
+  for (std::size_t i = 0; i < std::size(kDivisionRows); ++i) {
+    CheckText(rows.ChildName(static_cast<long>(i) + 1), kDivisionRows[i],
+              "the division's row " + std::to_string(i + 1) + " reads " + Quoted(kDivisionRows[i]));
+  }
+  CheckText(rows.ChildName(count + 1), L"(no name)", "a row past the last has no name");
+
+  // Stepping, by the button and by the view's keys: the step line changes and
+  // is announced, once a change; the current row follows the step.
+  struct Move {
+    const char* by;
+    HWND target;
+    WPARAM key;  // 0: the target's default action
+    const wchar_t* step;  // how the step line starts then
+  };
+  const long first_row = rows.Selection();
+  const Move moves[] = {
+      {"Suivante", next_step, 0, L"\u00c9tape 2/8 : "},
+      {"End in the view", view, VK_END, L"\u00c9tape 8/8 : "},
+      {"Home in the view", view, VK_HOME, L"\u00c9tape 1/8 : "},
+  };
+  for (const Move& move : moves) {
+    const std::size_t live = LiveChangesFrom(step_line), named = NameChangesFrom(step_line);
+    if (move.key) {
+      PostMessageW(move.target, WM_KEYDOWN, move.key,
+                   1 | static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(move.key), MAPVK_VK_TO_VSC)) << 16);
+    } else {
+      DoDefaultAction(move.target);
+    }
+    std::wstring line;
+    const bool moved = WaitFor([&] { return (line = Client(step_line).Name().text).rfind(move.step, 0) == 0; });
+    CheckText(moved ? std::wstring(move.step) : line, move.step,
+              std::string(move.by) + ": the step line reads " + Quoted(move.step) + "...");
+    Check(WaitFor([&] { return LiveChangesFrom(step_line) > live && NameChangesFrom(step_line) > named; }) &&
+              LiveChangesFrom(step_line) == live + 1 && NameChangesFrom(step_line) == named + 1,
+          std::string(move.by) + ": the step line raises one name change and one live-region change");
+    const long row = rows.Selection();
+    Check(row >= 1 && row <= count && !rows.ChildName(row).empty() && rows.ChildName(row) != L"(no name)",
+          std::string(move.by) + ": the current row (" + std::to_string(row) + ") is selected and readable");
+    if (move.key == VK_HOME) Check(row == first_row, "Home: the first step's row is current again");
+  }
+
+  // Closing it leaves the main window and the program.
+  PostMessageW(division, WM_CLOSE, 0, 0);
+  Check(WaitFor([&] { return !IsWindow(division); }) && program.Running() && IsWindowVisible(form),
+        "the division window closes and the program runs on");
+}
+
 int Run(const std::wstring& exe) {
   std::printf("%s oleacc%s\n", kUnderWine ? "Wine's" : "Windows'", kUnderWine ? " (Wine's gaps noted)" : "");
   Program program(exe);
@@ -571,7 +798,7 @@ int Run(const std::wstring& exe) {
     return 1;
   }
   const HWINEVENTHOOK hook =
-      SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, OnWinEvent,
+      SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, OnWinEvent,
                       program.Id(), 0, WINEVENT_OUTOFCONTEXT);
   Check(hook != nullptr, "a hook hears the program's events");
   HWND form = nullptr;
@@ -608,6 +835,8 @@ int Run(const std::wstring& exe) {
     Check(!HasState(field, STATE_SYSTEM_READONLY | STATE_SYSTEM_PROTECTED),
           "field " + Quoted(Client(field).Name().text) + " is editable");
   }
+
+  CheckDivisionWindow(program, form, edit2);
 
   for (const SetCase& c : kSetCases) {
     SetText(edit1, c.given);
