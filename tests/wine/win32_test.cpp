@@ -26,6 +26,7 @@
 #include "forms/win32/control_window.h"
 #include "tests/layout_boxes.h"
 #include "window/form1.h"
+#include "window/form_division.h"
 
 #include <oleacc.h>  // after windows.h, which backend.h brings
 
@@ -813,6 +814,32 @@ TEST_F(Form1Test, ClosingTheMainFormEndsRun) {
 }
 
 // --- Message boxes --------------------------------------------------------------
+
+// Windows names a field, a drop-down list or a line view after the label just
+// before it in the z-order; Tab moves among the controls in the same order.
+TEST(Labels, EachPanelsLabelLiesJustBeforeItsControlInTheZOrder) {
+  forms::native::Initialize();
+  TForm1 main(nullptr);
+  TFormDivision division(nullptr, "10010001", calc::GeneratorSelection{});
+  const std::pair<const forms::TForm*, const forms::TFormLayout*> forms[] = {{&main, &Form1Layout()},
+                                                                             {&division, &FormDivisionLayout()}};
+  for (const auto& [form, layout] : forms) {
+    for (const forms::TControlLayout& row : layout->controls) {
+      using forms::TControlKind;
+      if (row.parent.empty() || (row.kind != TControlKind::Edit && row.kind != TControlKind::ComboBox &&
+                                 row.kind != TControlKind::LineView)) {
+        continue;
+      }
+      const auto label = std::find_if(layout->controls.begin(), layout->controls.end(), [&](const auto& other) {
+        return other.parent == row.parent && other.kind == TControlKind::Label;
+      });
+      if (label == layout->controls.end()) continue;
+      SCOPED_TRACE(std::string(layout->name) + "." + std::string(row.name));
+      const HWND control = forms::win32::HandleOfAny(form->FindControl(row.name)->Native());
+      EXPECT_EQ(GetWindow(control, GW_HWNDPREV), forms::win32::HandleOfAny(form->FindControl(label->name)->Native()));
+    }
+  }
+}
 
 // --- What a screen reader hears --------------------------------------------------------
 
