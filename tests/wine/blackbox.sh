@@ -191,6 +191,50 @@ while IFS=$'\t' read -r -u 3 name option entry input press_with expect; do
 done 3<"$cases"
 end_clip
 
+# --- « Division pas à pas » -----------------------------------------------------------
+# F2 in the result field opens it on Edit1's text and the checked generator; its
+# copy button copies the division as laid out; closing it (Alt+F4) leaves the
+# program running, and F2 opens it again.
+division_open() {
+  division=$(xdotool search --onlyvisible --name "$division_title" 2>/dev/null | head -1)
+  [[ -n "$division" ]]
+}
+division_closed() { ! xdotool search --onlyvisible --name "$division_title" >/dev/null 2>&1; }
+start
+marker="(nothing copied $RANDOM)"
+printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
+wait_for 5 clipboard_is "$marker"
+click "${edit2[@]}"
+xdotool key F2
+if ! wait_for 10 division_open; then
+  fail division "F2 opened no window"
+else
+  sleep 0.3  # Wine maps the window before it has drawn it.
+  xdotool mousemove --window "$division" $((frame_x + copy_division[0])) $((frame_y + copy_division[1])) click 1
+  wait_for 5 clipboard_is_not "$marker"
+  # The clipboard's CR LF line ends reach X as line feeds.
+  if clipboard | tr -d '\r' | cmp -s - "$(dirname "$0")/../blackbox/division_10010001.txt"; then
+    pass "division: F2, then the copy of its text"
+  else
+    diff <(clipboard | tr -d '\r') "$(dirname "$0")/../blackbox/division_10010001.txt" | head -20
+    fail division "the copy differs from division_10010001.txt"
+  fi
+  xdotool mousemove --window "$division" 200 10 key alt+F4
+  wait_for 10 division_closed
+  click "${edit1[@]}"
+  xdotool key F2
+  if wait_for 10 division_open && kill -0 "$pid" 2>/dev/null; then
+    pass "division: closed, the program runs on, and F2 opens it again"
+    # Alt+F4 goes to the active window, the division's: closed first, it
+    # gives the main window back.
+    xdotool mousemove --window "$division" 200 10 key alt+F4
+    wait_for 10 division_closed
+  else
+    fail division "after closing it: program alive? $(kill -0 "$pid" 2>/dev/null && echo yes || echo no)"
+  fi
+fi
+close_checked "division: closing the main window"
+
 # --- Launch time -------------------------------------------------------------------
 times=()
 for _ in 1 2 3 4 5; do

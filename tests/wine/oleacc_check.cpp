@@ -784,6 +784,19 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
     if (move.key == VK_HOME) Check(row == first_row, "Home: the first step's row is current again");
   }
 
+  // The compact layout, switched by its check box's default action, leaves the
+  // 0…0 rows out: the view is read anew with fewer rows, and back.
+  const HWND compact = control(L"disposition compacte (sans les lignes 0\u20260)");
+  for (const bool on : {true, false}) {
+    const std::string to = on ? "on" : "off";
+    Check(DoDefaultAction(compact) && WaitFor([&] { return OptionChecked(compact) == on; }),
+          "the compact layout is switched " + to + " by its check box's default action");
+    long now = -1;
+    WaitFor([&] { return ((now = rows.ChildCount()) < count) == on; });
+    Check(on ? now > 0 && now < count : now == count,
+          "the compact layout " + to + ": the view has " + std::to_string(now) + " rows");
+  }
+
   // Closing it leaves the main window and the program.
   PostMessageW(division, WM_CLOSE, 0, 0);
   Check(WaitFor([&] { return !IsWindow(division); }) && program.Running() && IsWindowVisible(form),
