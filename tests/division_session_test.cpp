@@ -154,6 +154,13 @@ TEST(DivisionSession, EachMoveStopsAtTheEnds) {
       {"Down", 4, [](DivisionSession& s) { s.Press(Key::kDown); }, 5},
       {"Home", 4, [](DivisionSession& s) { s.Press(Key::kHome); }, 0},
       {"End", 4, [](DivisionSession& s) { s.Press(Key::kEnd); }, 9},
+      // The view's current line moved by a key or a click: the step follows it.
+      {"the view's next line", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 1); }, 5},
+      {"the view's line before", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() - 1); }, 3},
+      {"a row of step 9", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 3 * 4 + 2); }, 8},
+      {"the ruler", 4, [](DivisionSession& s) { s.FollowLine(0); }, 0},
+      {"the remainder's line", 4, [](DivisionSession& s) { s.FollowLine(s.LineCount() - 1); }, 9},
+      {"the view's line past the last", 9, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 1); }, 9},
       {"Page Down key", 4, [](DivisionSession& s) { s.Press(Key::kPageDown); }, 9},
       {"Page Up key", 4, [](DivisionSession& s) { s.Press(Key::kPageUp); }, 0},
   };
@@ -345,7 +352,8 @@ TEST(DivisionSession, TheUndetectableErrorIsAccepted) {
   const auto s = TenBitsBy10011();
   s->PickUndetectableError();
   EXPECT_EQ(s->Error().ToBitString(), "00001001100000");
-  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 0000 : trame acceptée");
+  EXPECT_EQ(Utf8(s->VerdictLine()),
+            "reste 0000 : trame acceptée alors que E n'est pas nul : erreur non détectée");
 }
 
 TEST(DivisionSession, AnErrorOutsideTheFrameIsRefusedWithAMessage) {

@@ -412,7 +412,12 @@ const calc::BitVector& DivisionSession::Frame() const { return TheReceiver().fra
 const calc::BitVector& DivisionSession::Error() const { return TheReceiver().error; }
 const calc::Division& DivisionSession::Received() const { return *TheReceiver().received; }
 const calc::Division& DivisionSession::ErrorAlone() const { return *TheReceiver().alone; }
-std::string DivisionSession::VerdictLine() const { return calc::VerdictLine(Received()); }
+std::string DivisionSession::VerdictLine() const {
+  std::string line = calc::VerdictLine(Received());
+  // The receiver cannot tell; the window knows the frame was damaged.
+  if (Received().remainder() == 0 && !Error().IsZero()) line += " alors que E n'est pas nul : erreur non d\xE9tect\xE9" "e";
+  return line;
+}
 
 void DivisionSession::ChangeError(calc::BitVector error, std::size_t focus, std::size_t focus_end) {
   Receiver& receiver = TheReceiver();

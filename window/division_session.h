@@ -147,7 +147,8 @@ class DivisionSession {
   const calc::BitVector& Error() const;
   const calc::Division& Received() const;
   const calc::Division& ErrorAlone() const;
-  // « reste 0000 : trame acceptée », or the refusal.
+  // « reste 0000 : trame acceptée », or the refusal; an error the check
+  // missed is said so.
   std::string VerdictLine() const;
   // Empty, or why the last error request was refused.
   const std::string& ReceiverMessage() const { return receiver_message_; }
