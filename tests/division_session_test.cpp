@@ -207,6 +207,7 @@ TEST(DivisionSession, TheStepLineAndTheCurrentLine) {
   EXPECT_EQ(Utf8(s->StepLineText()), "Étape 3/10 : bit de tête 0, quotient 0, XOR 0…0, reste 0001…");
   EXPECT_EQ(s->CurrentLine(), 10u);
   EXPECT_EQ(s->ViewLine(s->CurrentLine()), "          00 000");
+  EXPECT_EQ(s->CurrentCharacters(), std::make_pair(std::size_t{10}, std::size_t{18}));
   s->Last();
   EXPECT_EQ(Utf8(s->StepLineText()), "Étape 10/10 : bit de tête 0, quotient 0, XOR 0…0, reste 1110");
   EXPECT_EQ(s->CurrentLine(), 31u);
@@ -571,6 +572,11 @@ TEST(DivisionSession, AMillionCharacterTextOpensAndJumpsToItsLastStep) {
   EXPECT_EQ(at, 20 + position(7999999) - position(s.ViewColumn()));
   EXPECT_EQ(s.ViewLine(s.LineCount() - 1).substr(0, 1), "R");
   EXPECT_EQ(s.LineSlice(s.CurrentLine(), 20 + position(7999999), 4), row.substr(at, 4));
+  // A view scrolled to the step's characters finds its rows there.
+  const auto [first, last] = s.CurrentCharacters();
+  EXPECT_EQ(first, at);
+  EXPECT_GE(last - first, 17u);
+  EXPECT_LE(last, row.size() + 2);
 
   // The receiver of the same frame accepts it, and a bit flipped near its end
   // moves its views there.

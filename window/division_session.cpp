@@ -391,6 +391,18 @@ std::string DivisionSession::ViewLine(std::size_t line) const {
   return text;
 }
 
+std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
+  const std::size_t size = division_->dividend().size();
+  std::size_t k = step_;
+  if (const std::optional<std::size_t> shown = layout_->StepOfLine(CurrentLine())) k = *shown;
+  const std::size_t first = std::min(k, size);
+  const std::size_t last = std::min(k + division_->width() + 2, size);
+  const std::size_t margin = layout_->Margin();
+  const std::size_t from = std::max(first, view_column_) - view_column_;
+  const std::size_t to = std::max(last, view_column_) - view_column_;
+  return {margin + Position(from), margin + Position(to)};
+}
+
 std::size_t DivisionSession::CurrentLine() const {
   return StepCount() == 0 ? layout_->LineCount() - 1 : layout_->LineOfStep(step_);
 }
