@@ -80,4 +80,6 @@ void TApplication::SetIcon(const TIcon& icon) {
   native::SetIcon(icon);
 }
 
+void CopyToClipboard(std::string_view text) { native::SetClipboardText(std::string(text)); }
+
 }  // namespace forms

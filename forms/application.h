@@ -80,6 +80,10 @@ class TApplication : public TComponent {
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 
+// Puts `text` (Windows-1252, lines ending in "\n") on the clipboard as plain
+// text, as a field's copy does.
+void CopyToClipboard(std::string_view text);
+
 // The single application object.
 extern TApplication* Application;
 

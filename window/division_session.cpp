@@ -310,6 +310,15 @@ void DivisionSession::GoToStep(std::string_view typed) {
   Fire(MoveTo(*k - 1));
 }
 
+void DivisionSession::FollowLine(std::size_t line) {
+  const std::size_t here = CurrentLine();
+  if (line == here || StepCount() == 0) return;
+  const std::optional<std::size_t> step = layout_->StepOfLine(line);
+  if (!step) return line < here ? First() : Last();
+  if (*step != step_) return GoToStep(*step);
+  return line > here ? Next() : Previous();
+}
+
 void DivisionSession::Press(StepKey key) {
   switch (key) {
     case StepKey::kLeft:

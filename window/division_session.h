@@ -105,6 +105,12 @@ class DivisionSession {
   // StepMessage() and moves nothing.
   void GoToStep(std::string_view typed);
 
+  // The view's current line was moved to `line` (by a key or a click): the
+  // step whose rows hold it becomes current. A move within the current step's
+  // rows goes one step on or back, the way it went, so that a line-by-line key
+  // always steps; a line above the steps goes to the first.
+  void FollowLine(std::size_t line);
+
   // The keys of the view, each one of the moves above.
   enum class StepKey { kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
   void Press(StepKey key);

@@ -2,8 +2,12 @@
 #ifndef VORELK_WINDOW_FORM1_H
 #define VORELK_WINDOW_FORM1_H
 
+#include <memory>
+
 #include "forms/controls.h"
 #include "forms/layout.h"
+
+class TFormDivision;
 
 class TForm1 : public forms::TForm {
  public:
@@ -29,8 +33,18 @@ class TForm1 : public forms::TForm {
   forms::TLabel* Label1 = nullptr;
   forms::TRadioButton* sequence6 = nullptr;
 
+  ~TForm1() override;
+
   // "calcul": writes the CRC of Edit1's text into Edit2, or refuses the input.
   void Button1Click(forms::TObject* Sender);
+  // Opens « Division pas à pas » on Edit1's text and the checked generator (F2,
+  // the result's context menu, the window menu); one already open is replaced.
+  void OpenDivision();
+  // The division window, once opened.
+  TFormDivision* DivisionForm() const { return division_.get(); }
+
+ private:
+  std::unique_ptr<TFormDivision> division_;
 };
 
 // The main window, once the application has created it.

@@ -1,0 +1,100 @@
+/* form_division.h -- the « Division pas à pas » window: the long division behind a result */
+#ifndef VORELK_WINDOW_FORM_DIVISION_H
+#define VORELK_WINDOW_FORM_DIVISION_H
+
+#include <string>
+
+#include "calc/generators.h"
+#include "forms/controls.h"
+#include "forms/layout.h"
+#include "window/division_session.h"
+
+// Shows the division the main window's remainder comes from, step by step, and
+// what a receiver makes of the frame. Its controls only show and drive a
+// DivisionSession; it never writes into the main window.
+class TFormDivision : public forms::TForm {
+ public:
+  // Opens on `input` (one byte a character) and the generator `selection` picks.
+  TFormDivision(forms::TComponent* Owner, std::string input, const calc::GeneratorSelection& selection);
+
+  forms::TPanel* PanelMessage = nullptr;
+  forms::TLabel* LabelMessage = nullptr;
+  forms::TEdit* EditMessage = nullptr;
+  forms::TPanel* PanelGenerator = nullptr;
+  forms::TLabel* LabelGenerator = nullptr;
+  forms::TComboBox* ComboGenerator = nullptr;
+  forms::TPanel* PanelTyped = nullptr;
+  forms::TLabel* LabelTyped = nullptr;
+  forms::TEdit* EditGenerator = nullptr;
+  forms::TButton* ButtonDivide = nullptr;
+  forms::TCheckBox* CheckCompact = nullptr;
+  forms::TCheckBox* CheckExercise = nullptr;
+  forms::TButton* ButtonCopy = nullptr;
+  forms::TLabel* LabelGeneratorMessage = nullptr;
+  forms::TPanel* PanelSummary = nullptr;
+  forms::TLabel* LabelSummary = nullptr;
+  forms::TLineView* ViewSummary = nullptr;
+  forms::TPanel* PanelDivision = nullptr;
+  forms::TLabel* LabelDivision = nullptr;
+  forms::TLineView* ViewDivision = nullptr;
+  forms::TButton* ButtonFirst = nullptr;
+  forms::TButton* ButtonPrevious = nullptr;
+  forms::TButton* ButtonNext = nullptr;
+  forms::TButton* ButtonLast = nullptr;
+  forms::TPanel* PanelGoTo = nullptr;
+  forms::TLabel* LabelGoTo = nullptr;
+  forms::TEdit* EditStep = nullptr;
+  forms::TButton* ButtonGoTo = nullptr;
+  forms::TLabel* LabelStep = nullptr;
+  forms::TLabel* LabelStepMessage = nullptr;
+  forms::TPanel* PanelAnswer = nullptr;
+  forms::TLabel* LabelAnswer = nullptr;
+  forms::TEdit* EditAnswer = nullptr;
+  forms::TButton* ButtonAnswer = nullptr;
+  forms::TButton* ButtonReveal = nullptr;
+  forms::TLabel* LabelReceiver = nullptr;
+  forms::TLabel* LabelVerdict = nullptr;
+  forms::TPanel* PanelReceived = nullptr;
+  forms::TLabel* LabelReceived = nullptr;
+  forms::TLineView* ViewReceived = nullptr;
+  forms::TPanel* PanelErrorAlone = nullptr;
+  forms::TLabel* LabelErrorAlone = nullptr;
+  forms::TLineView* ViewErrorAlone = nullptr;
+  forms::TPanel* PanelFlip = nullptr;
+  forms::TLabel* LabelFlip = nullptr;
+  forms::TEdit* EditFlip = nullptr;
+  forms::TButton* ButtonFlip = nullptr;
+  forms::TPanel* PanelPattern = nullptr;
+  forms::TLabel* LabelPattern = nullptr;
+  forms::TEdit* EditPattern = nullptr;
+  forms::TButton* ButtonPattern = nullptr;
+  forms::TPanel* PanelBurstPosition = nullptr;
+  forms::TLabel* LabelBurstPosition = nullptr;
+  forms::TEdit* EditBurstPosition = nullptr;
+  forms::TPanel* PanelBurstLength = nullptr;
+  forms::TLabel* LabelBurstLength = nullptr;
+  forms::TEdit* EditBurstLength = nullptr;
+  forms::TButton* ButtonBurst = nullptr;
+  forms::TButton* ButtonUndetectable = nullptr;
+  forms::TButton* ButtonClearError = nullptr;
+  forms::TButton* ButtonCopyReceiver = nullptr;
+  forms::TLabel* LabelReceiverMessage = nullptr;
+
+  const DivisionSession& Session() const { return session_; }
+
+ private:
+  void Bind();
+  void ShowSummary();
+  void ShowLines();
+  void ShowStep();
+  void ShowReceiver();
+  // A new message, or a new typed generator, as the fields hold them.
+  void Divide();
+  void PickGenerator();
+
+  DivisionSession session_;
+};
+
+const forms::TFormLayout& FormDivisionLayout();
+
+#endif
