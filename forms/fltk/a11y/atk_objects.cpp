@@ -93,7 +93,8 @@ std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
 
 // A field is named after the label just before it among its siblings, as a
 // Windows field is named after the static text before it in the tab order.
-std::string LabelBefore(Fl_Widget* field) {
+std::string FieldName(Fl_Widget* field) {
+  if (field->label() && *field->label()) return CaptionOf(field->label());
   Fl_Group* group = field->parent();
   if (!group) return {};
   for (int i = group->find(field) - 1; i >= 0; --i) {
@@ -101,11 +102,6 @@ std::string LabelBefore(Fl_Widget* field) {
     if (KindOf(before) == Kind::Label && before->visible()) return CaptionOf(before->label());
   }
   return {};
-}
-
-std::string FieldName(Fl_Widget* field) {
-  if (field->label() && *field->label()) return CaptionOf(field->label());
-  return LabelBefore(field);
 }
 
 bool TakesFocus(Fl_Widget* w) {
@@ -189,8 +185,9 @@ const gchar* GetName(AtkObject* object) {
   } else if (a->kind == Kind::Field || a->kind == Kind::ComboBox || a->kind == Kind::LineView) {
     name = FieldName(w);
   } else if (a->kind == Kind::Notification) {
-    // Named as a field is, whatever it reads out: by the label before it.
-    name = LabelBefore(w);
+    // A field's reading is named as the field is; a label's says its caption
+    // and needs no name.
+    name = KindOf(w) == Kind::Field ? FieldName(w) : std::string();
   } else if (a->kind == Kind::Menu) {
     name.clear();
   } else if (a->kind == Kind::MenuItem) {
