@@ -553,8 +553,14 @@ def case_division(vorelk):
     showing = [i for i, r in enumerate(rows) if "showing" in states(r)]
     check(showing and showing[0] == 0 and showing == list(range(len(showing))) and len(showing) < len(rows),
           f"the rows on screen are showing, the others not ({showing})")
-    check(T.get_character_extents(rows[-1], 0, Atspi.CoordType.SCREEN).width == 0,
-          "a row off screen has no box")
+    first, past = (T.get_character_extents(dividend, offset, Atspi.CoordType.SCREEN) for offset in (0, INT_MAX))
+    row_box = dividend.get_extents(Atspi.CoordType.SCREEN)
+    check(first.width > 0 and first.height == row_box.height and (first.x, first.y) == (row_box.x, row_box.y),
+          "a row's first character is its first cell")
+    check(past.width == 0 and past.height > 0 and past.x > first.x and past.y == first.y,
+          "past its end, the caret's place, zero wide")
+    check(T.get_character_extents(rows[-1], 0, Atspi.CoordType.SCREEN).width == 0
+          and rows[-1].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
     summary = find(frame, "list", "Résumé")
     check(text_of(children(summary)[4]) == "R = 1001 0011 1001 1000", "the summary's remainder is read")
 

@@ -919,22 +919,25 @@ AtkAttributeSet* GetRowRunAttributes(AtkText* text, gint, gint* start, gint* end
 
 AtkAttributeSet* GetRowDefaultAttributes(AtkText* text) { return RowTextOf(text) ? RowAttributes() : nullptr; }
 
-// A character's cell in the monospaced grid; none off screen.
+// A character's cell in the monospaced grid; past the last one (or any offset
+// beyond the text), the caret's place there, zero wide; none off screen.
 void GetRowCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
                             AtkCoordType coords) {
   GetExtents(ATK_COMPONENT(text), x, y, width, height, coords);
   Accessible* a = AsAccessible(text);
-  const std::optional<LineViewState> view = a->widget ? LineViewOf(a->widget) : std::nullopt;
+  LineViewState view;
   const FieldText* t = RowTextOf(text);
-  if (!view || !t || *height == 0 || offset < 0 || offset > t->Count()) return;
-  const auto column = static_cast<std::size_t>(offset);
-  const double from_left = (static_cast<double>(column) - static_cast<double>(view->left)) * view->column_width;
-  if (from_left < 0 || from_left >= view->text_w) {
+  if (!t || !host.line_view_state || !host.line_view_state(*a->widget, view) || *height == 0 || offset < 0) return;
+  const int count = t->Count();
+  offset = std::min(offset, count);
+  const double from_left =
+      (static_cast<double>(offset) - static_cast<double>(view.left)) * view.column_width;
+  if (from_left < 0 || from_left >= view.text_w) {
     *width = *height = 0;
     return;
   }
   *x += static_cast<int>(from_left);
-  *width = static_cast<int>(view->column_width);
+  *width = offset < count ? static_cast<int>(view.column_width) : 0;
 }
 
 void RowTextInit(gpointer iface, gpointer) {
