@@ -605,10 +605,37 @@ def case_division(vorelk):
     check(events.arrived("object:state-changed:checked", "check box", COMPACT, 1), "its checked event")
     check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] < count),
           "the compact layout drops the 0…0 rows")
+
+    # F2 again replaces the window: what a reader still holds of the old one
+    # answers as gone, whatever it is asked.
+    held = [rows[3], items[1], combo, division]
+    focus_window(TITLE)
+    subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+    check(wait_for(lambda: any("defunct" in answer(lambda: states(a), set()) for a in held)),
+          "F2 again: the old window's objects are gone")
+    for a in held:
+        answers = [answer(call, "error") for call in (
+            lambda: "defunct" in states(a), lambda: a.get_child_count(), lambda: a.get_child_at_index(INT_MAX),
+            lambda: T.get_text(a, INT_MIN, INT_MAX), lambda: T.get_character_at_offset(a, INT_MAX))]
+        # A character asked of an object the bus no longer knows is (gunichar) -1.
+        check(answers[0] in (True, "error") and all(x in ("error", True, 0, None, "", 2**32 - 1) for x in answers),
+              f"the old {a.get_role_name() if answers[0] != 'error' else 'object'} answers as gone ({answers})")
+    check(wait_for(lambda: len([w for w in children(app) if w.get_name() == DIVISION]) == 1),
+          "one division window, the new one")
     check(program.poll() is None, "the program runs on")
     end(program)
     launcher.terminate()
     launcher.wait()
+
+
+def answer(call, failed):
+    """What `call()` answers, or `failed` when the bus says the object is gone."""
+    try:
+        return call()
+    except GLib.Error:
+        return failed
+    except NotImplementedError:
+        return failed
 
 
 def case_late(vorelk):

@@ -402,7 +402,8 @@ void OnAnnounce(Fl_Widget& widget) noexcept {
   }
 }
 
-// A drop-down list's pick: its old and new items and the list's selection.
+// A drop-down list's pick: its old and new items and the list's selection;
+// its name is told again too, as GTK's combo box tells it.
 void TrackPick(Accessible* combo) {
   const int picked = static_cast<Fl_Choice*>(combo->widget)->value();
   Seen& seen = *combo->seen;
