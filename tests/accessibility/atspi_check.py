@@ -606,6 +606,23 @@ def case_division(vorelk):
     check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] < count),
           "the compact layout drops the 0…0 rows")
 
+    # A long division, its rows walked one by one far past the few a reader
+    # keeps at once: each is still its own line, and the current row stays.
+    message = find(frame, "entry", "Message (chaine binaire ou texte)")
+    E.set_text_contents(message, "10" * 600)
+    find(frame, "push button", "Diviser").do_action(0)
+    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] > 2400),
+          f"a message of 1200 bits gives thousands of rows ({division.get_child_count()})")
+    count = division.get_child_count()
+    current = next((r for r in children(division)[:20] if "active" in states(r)), None)
+    walked = [division.get_child_at_index(i) for i in range(count)]
+    check(all(r.get_index_in_parent() == i and r.get_name() == text_of(r) for i, r in enumerate(walked)),
+          "every row walked reads as its line, in its place")
+    check(current is not None and "active" in states(current) and walked[0].get_name() == DIVISION_ROWS[0],
+          "the current row and the first still answer")
+    check(walked[-1].get_name().strip(" -") != "" and division.get_child_at_index(count) is None,
+          "so does the last, and none past it")
+
     # F2 again replaces the window: what a reader still holds of the old one
     # answers as gone, whatever it is asked.
     held = [rows[3], items[1], combo, division]

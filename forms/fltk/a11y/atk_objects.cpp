@@ -114,29 +114,38 @@ FieldText& TextOf(gpointer object) { return AsAccessible(object)->seen->text; }
 
 // --- Parts: a drop-down list's items, a line view's rows ---------------------------
 
-// Each turn of FLTK's loop may change a view's lines: a row's text read in an
-// earlier turn is read again when next asked, never before.
+// Counts the turns of FLTK's loop, between which a view's lines may change.
 unsigned long turn = 0;
 
 // A row longer than this is offered up to it, so that its offsets fit ATK's int.
 constexpr std::size_t kMaxRowChars = std::size_t{1} << 24;
 
-// A row's text, read from its view at most once a turn; null for a row past
-// the last line or of a view gone.
+// The row text last read: a screen reader asks a row many questions in a row,
+// each answered from one reading of its line. Read again in a later turn of
+// FLTK's loop, which may have changed the lines.
+struct RowReading {
+  Fl_Widget* view = nullptr;
+  std::size_t index = 0;
+  unsigned long turn = 0;
+  FieldText text;
+};
+RowReading reading;
+
+// A row's text; null for a row past the last line or of a view gone.
 const FieldText* RowText(Accessible* a) {
   if (a->kind != Kind::Row || !a->widget) return nullptr;
   const std::optional<LineViewState> view = LineViewOf(a->widget);
   if (!view || a->seen->index >= view->count) return nullptr;
-  Seen& seen = *a->seen;
-  if (!seen.loaded || seen.generation != turn) {
-    std::string line = host.line_view_line ? host.line_view_line(*a->widget, seen.index) : std::string();
+  if (reading.view != a->widget || reading.index != a->seen->index || reading.turn != turn) {
+    std::string line = host.line_view_line ? host.line_view_line(*a->widget, a->seen->index) : std::string();
     if (line.size() > kMaxRowChars) line.resize(kMaxRowChars);
-    seen.loaded = false;
-    seen.text.Replace(0, static_cast<std::size_t>(seen.text.Count()), line);
-    seen.generation = turn;
-    seen.loaded = true;
+    reading.view = nullptr;  // until the text is in
+    reading.text.Replace(0, static_cast<std::size_t>(reading.text.Count()), line);
+    reading.view = a->widget;
+    reading.index = a->seen->index;
+    reading.turn = turn;
   }
-  return &seen.text;
+  return &reading.text;
 }
 
 bool RowOnScreen(const Accessible* a, const LineViewState& view) {
@@ -999,9 +1008,10 @@ std::map<PartKey, Accessible*>& Parts() {
   return parts;
 }
 
-// Parts no one else holds are let go once there are more than this: a reader
-// walking tens of millions of rows keeps only those it holds.
-constexpr std::size_t kKeptParts = 1024;
+// Rows no one else holds are let go once there are more parts than this, so
+// that a reader walking tens of millions of rows does not keep an object for
+// each; one that still asks an old row by its path is then told it is gone.
+constexpr std::size_t kKeptParts = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -1181,14 +1191,27 @@ void ForgetDeadObjects() {
       it = objects->erase(it);
     }
   }
+  // Rows no one else holds go once there are many, but a view's current row,
+  // which a screen reader follows, stays.
   auto& parts = Parts();
   const bool crowded = parts.size() > kKeptParts;
+  std::unordered_map<Fl_Widget*, std::size_t> current;
+  const auto is_current = [&](Accessible* row) {
+    auto it = current.find(row->widget);
+    if (it == current.end()) {
+      const std::optional<LineViewState> view = LineViewOf(row->widget);
+      it = current.emplace(row->widget, view ? view->current : 0).first;
+    }
+    return it->second == row->seen->index;
+  };
   for (auto it = parts.begin(); it != parts.end();) {
-    if (it->second->widget && !(crowded && G_OBJECT(it->second)->ref_count == 1)) {
+    Accessible* part = it->second;
+    const bool spare = crowded && part->kind == Kind::Row && G_OBJECT(part)->ref_count == 1 && !is_current(part);
+    if (part->widget && !spare) {
       ++it;
       continue;
     }
-    g_object_unref(it->second);
+    g_object_unref(part);
     it = parts.erase(it);
   }
   ++turn;

@@ -61,8 +61,7 @@ struct Seen {
   std::size_t index = 0;  // a part's place in its widget: an item's, a row's
   int picked = -1;        // a drop-down list's item
   std::size_t current = 0;       // a line view's current line
-  unsigned long generation = 0;  // a line view's lines, or those a row's text was read from
-  bool loaded = false;           // a row's text is read
+  unsigned long generation = 0;  // and its lines
 };
 
 // One accessible object per widget (and one root for the program). `widget`
