@@ -580,14 +580,19 @@ def case_division(vorelk):
     check(events.arrived("object:active-descendant-changed", "list", "Division"),
           "the focus coming to the view tells its current row")
     focus_window("Division pas .*")
-    before = len([e for e in events.seen if e[0] == "object:active-descendant-changed"])
+    # Giving the window the keyboard may tell the current row again: the move
+    # is the row told after Down that differs from the one before.
+    was = next((r.get_name() for r in children(division) if "active" in states(r)), None)
+    since = len(events.seen)
     subprocess.run(["xdotool", "key", "Down"], timeout=DEADLINE)
-    check(wait_for(lambda: len([e for e in events.seen if e[0] == "object:active-descendant-changed"]) > before),
-          "Down in the view tells the new current row")
-    told = [e for e in events.seen if e[0] == "object:active-descendant-changed"][-1]
-    current = next((r for r in children(division) if "active" in states(r)), None)
-    check(current is not None and told[4] == current.get_name() and "focused" in states(current),
-          f"the row told is the current one, focused ({told[4]!r})")
+
+    def told_current():
+        told = [e[4] for e in events.seen[since:] if e[:3] == ("object:active-descendant-changed", "list", "Division")]
+        current = next((r for r in children(division) if "active" in states(r)), None)
+        return current if current is not None and current.get_name() != was and current.get_name() in told else None
+    current = wait_for(told_current)
+    check(current is not None, "Down in the view tells the new current row")
+    check(current is not None and "focused" in states(current), "which is focused")
     check(wait_for(lambda: step_said(events, 3)), "and the step line is read out")
 
     # The list's pick, made through its selection as a screen reader may.
