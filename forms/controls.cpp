@@ -177,6 +177,11 @@ void TLineView::SetLines(std::size_t count, TLineSource line) {
 
 std::size_t TLineView::CurrentLine() const { return count_ ? Native().CurrentLine() : 0; }
 
+void TLineView::ShowCharacters(std::size_t first, std::size_t last) {
+  if (last < first) last = first;
+  Native().ShowCharacters(first, last);
+}
+
 void TLineView::SetCurrentLine(std::size_t index) {
   if (count_ == 0) return;
   Native().SetCurrentLine(std::min(index, count_ - 1));

@@ -202,6 +202,9 @@ class TLineView : public TControl {
   // The current line; 0 when there are none. SetCurrentLine clamps to the last.
   std::size_t CurrentLine() const;
   void SetCurrentLine(std::size_t index);
+  // Scrolls sideways, when they are not in view already, so that characters
+  // [first, last) of the lines are (the first of them when they do not fit).
+  void ShowCharacters(std::size_t first, std::size_t last);
   // The user moved the current line (by key or click).
   TNotifyEvent OnCurrentLineChange;
   // Ctrl+C or Ctrl+Insert in the view puts this text on the clipboard; without

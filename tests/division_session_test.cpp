@@ -154,6 +154,13 @@ TEST(DivisionSession, EachMoveStopsAtTheEnds) {
       {"Down", 4, [](DivisionSession& s) { s.Press(Key::kDown); }, 5},
       {"Home", 4, [](DivisionSession& s) { s.Press(Key::kHome); }, 0},
       {"End", 4, [](DivisionSession& s) { s.Press(Key::kEnd); }, 9},
+      // The view's current line moved by a key or a click: the step follows it.
+      {"the view's next line", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 1); }, 5},
+      {"the view's line before", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() - 1); }, 3},
+      {"a row of step 9", 4, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 3 * 4 + 2); }, 8},
+      {"the ruler", 4, [](DivisionSession& s) { s.FollowLine(0); }, 0},
+      {"the remainder's line", 4, [](DivisionSession& s) { s.FollowLine(s.LineCount() - 1); }, 9},
+      {"the view's line past the last", 9, [](DivisionSession& s) { s.FollowLine(s.CurrentLine() + 1); }, 9},
       {"Page Down key", 4, [](DivisionSession& s) { s.Press(Key::kPageDown); }, 9},
       {"Page Up key", 4, [](DivisionSession& s) { s.Press(Key::kPageUp); }, 0},
   };
@@ -200,6 +207,7 @@ TEST(DivisionSession, TheStepLineAndTheCurrentLine) {
   EXPECT_EQ(Utf8(s->StepLineText()), "Étape 3/10 : bit de tête 0, quotient 0, XOR 0…0, reste 0001…");
   EXPECT_EQ(s->CurrentLine(), 10u);
   EXPECT_EQ(s->ViewLine(s->CurrentLine()), "          00 000");
+  EXPECT_EQ(s->CurrentCharacters(), std::make_pair(std::size_t{10}, std::size_t{18}));
   s->Last();
   EXPECT_EQ(Utf8(s->StepLineText()), "Étape 10/10 : bit de tête 0, quotient 0, XOR 0…0, reste 1110");
   EXPECT_EQ(s->CurrentLine(), 31u);
@@ -345,7 +353,8 @@ TEST(DivisionSession, TheUndetectableErrorIsAccepted) {
   const auto s = TenBitsBy10011();
   s->PickUndetectableError();
   EXPECT_EQ(s->Error().ToBitString(), "00001001100000");
-  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 0000 : trame acceptée");
+  EXPECT_EQ(Utf8(s->VerdictLine()),
+            "reste 0000 : trame acceptée alors que E n'est pas nul : erreur non détectée");
 }
 
 TEST(DivisionSession, AnErrorOutsideTheFrameIsRefusedWithAMessage) {
@@ -563,6 +572,11 @@ TEST(DivisionSession, AMillionCharacterTextOpensAndJumpsToItsLastStep) {
   EXPECT_EQ(at, 20 + position(7999999) - position(s.ViewColumn()));
   EXPECT_EQ(s.ViewLine(s.LineCount() - 1).substr(0, 1), "R");
   EXPECT_EQ(s.LineSlice(s.CurrentLine(), 20 + position(7999999), 4), row.substr(at, 4));
+  // A view scrolled to the step's characters finds its rows there.
+  const auto [first, last] = s.CurrentCharacters();
+  EXPECT_EQ(first, at);
+  EXPECT_GE(last - first, 17u);
+  EXPECT_LE(last, row.size() + 2);
 
   // The receiver of the same frame accepts it, and a bit flipped near its end
   // moves its views there.

@@ -52,6 +52,12 @@ void Click(Fl_Widget& widget, bool settle, unsigned button) {
   }
 }
 
+void GiveKeyboard(Fl_Window& window) {
+  XSetInputFocus(fl_display, fl_xid(&window), RevertToPointerRoot, CurrentTime);
+  XSync(fl_display, False);
+  Settle();
+}
+
 void PressKey(unsigned long keysym, bool shift) {
   const KeyCode shift_code = XKeysymToKeycode(fl_display, XK_Shift_L);
   const KeyCode code = XKeysymToKeycode(fl_display, keysym);

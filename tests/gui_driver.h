@@ -19,6 +19,9 @@ void Settle();
 // Shows `window` and waits until the server has mapped it.
 void ShowAndWait(Fl_Window& window);
 
+// Gives `window` the keyboard, as a window manager would on a click.
+void GiveKeyboard(Fl_Window& window);
+
 // A real button press and release at the centre of `widget`, through the X server;
 // unless `settle` is false, waits until the events are handled.
 void Click(Fl_Widget& widget, bool settle = true, unsigned button = 1);

@@ -391,6 +391,18 @@ std::string DivisionSession::ViewLine(std::size_t line) const {
   return text;
 }
 
+std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
+  const std::size_t size = division_->dividend().size();
+  std::size_t k = step_;
+  if (const std::optional<std::size_t> shown = layout_->StepOfLine(CurrentLine())) k = *shown;
+  const std::size_t first = std::min(k, size);
+  const std::size_t last = std::min(k + division_->width() + 2, size);
+  const std::size_t margin = layout_->Margin();
+  const std::size_t from = std::max(first, view_column_) - view_column_;
+  const std::size_t to = std::max(last, view_column_) - view_column_;
+  return {margin + Position(from), margin + Position(to)};
+}
+
 std::size_t DivisionSession::CurrentLine() const {
   return StepCount() == 0 ? layout_->LineCount() - 1 : layout_->LineOfStep(step_);
 }
@@ -412,7 +424,12 @@ const calc::BitVector& DivisionSession::Frame() const { return TheReceiver().fra
 const calc::BitVector& DivisionSession::Error() const { return TheReceiver().error; }
 const calc::Division& DivisionSession::Received() const { return *TheReceiver().received; }
 const calc::Division& DivisionSession::ErrorAlone() const { return *TheReceiver().alone; }
-std::string DivisionSession::VerdictLine() const { return calc::VerdictLine(Received()); }
+std::string DivisionSession::VerdictLine() const {
+  std::string line = calc::VerdictLine(Received());
+  // The receiver cannot tell; the window knows the frame was damaged.
+  if (Received().remainder() == 0 && !Error().IsZero()) line += " alors que E n'est pas nul : erreur non d\xE9tect\xE9" "e";
+  return line;
+}
 
 void DivisionSession::ChangeError(calc::BitVector error, std::size_t focus, std::size_t focus_end) {
   Receiver& receiver = TheReceiver();

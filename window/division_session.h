@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/bit_vector.h"
@@ -139,6 +140,10 @@ class DivisionSession {
   std::size_t ViewColumn() const { return view_column_; }
   // The line of the current step's first row (its subtrahend).
   std::size_t CurrentLine() const;
+  // Characters [first, last) of ViewLine's texts where the current step's
+  // rows stand (from its leading bit to the bit it brings down): a view
+  // scrolls sideways to keep them in sight.
+  std::pair<std::size_t, std::size_t> CurrentCharacters() const;
 
   // --- The receiver --------------------------------------------------------------
   // The frame T = M followed by R, its error pattern E (none at first), the
@@ -147,7 +152,8 @@ class DivisionSession {
   const calc::BitVector& Error() const;
   const calc::Division& Received() const;
   const calc::Division& ErrorAlone() const;
-  // « reste 0000 : trame acceptée », or the refusal.
+  // « reste 0000 : trame acceptée », or the refusal; an error the check
+  // missed is said so.
   std::string VerdictLine() const;
   // Empty, or why the last error request was refused.
   const std::string& ReceiverMessage() const { return receiver_message_; }

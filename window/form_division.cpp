@@ -39,7 +39,7 @@ void TFormDivision::Bind() {
   // the view is put back on the step's first row.
   ViewDivision->OnCurrentLineChange = [this](forms::TObject*) {
     session_.FollowLine(ViewDivision->CurrentLine());
-    ViewDivision->SetCurrentLine(session_.CurrentLine());
+    ShowCurrentStep();
   };
   ButtonFirst->OnClick = [this](forms::TObject*) { session_.First(); };
   ButtonPrevious->OnClick = [this](forms::TObject*) { session_.Previous(); };
@@ -84,13 +84,20 @@ void TFormDivision::ShowSummary() {
 void TFormDivision::ShowLines() {
   const DivisionSession& s = session_;
   ViewDivision->SetLines(s.LineCount(), [&s](std::size_t i) { return s.ViewLine(i); });
+  ShowCurrentStep();
+}
+
+void TFormDivision::ShowCurrentStep() {
+  const DivisionSession& s = session_;
   ViewDivision->SetCurrentLine(s.CurrentLine());
+  const auto [first, last] = s.CurrentCharacters();
+  ViewDivision->ShowCharacters(first, last);
 }
 
 void TFormDivision::ShowStep() {
   const DivisionSession& s = session_;
   const std::string line = s.StepLineText();
-  ViewDivision->SetCurrentLine(s.CurrentLine());
+  ShowCurrentStep();
   LabelStepMessage->SetCaption(s.StepMessage());
   if (line != LabelStep->Caption()) {
     LabelStep->SetCaption(line);

@@ -87,6 +87,8 @@ class TFormDivision : public forms::TForm {
   void ShowSummary();
   void ShowLines();
   void ShowStep();
+  // The division view on the current step's first row, and sideways on its columns.
+  void ShowCurrentStep();
   void ShowReceiver();
   // A new message, or a new typed generator, as the fields hold them.
   void Divide();

@@ -75,6 +75,20 @@ class LineArea : public Fl_Group {
     redraw();
   }
 
+  // Sideways to characters [first, last), with a quarter of the view before
+  // them when it moves, so what leads there shows too.
+  void ShowCharacters(std::size_t first, std::size_t last) {
+    const std::size_t columns = VisibleColumns();
+    widest_ = std::max(widest_, last);
+    if (first >= left_ && last <= left_ + columns) return;
+    const std::size_t lead = last - first < columns ? std::min(columns / 4, columns - (last - first)) : 0;
+    left_ = first > lead ? first - lead : 0;
+    // The lines there may not be drawn yet: the sideways range reaches them.
+    widest_ = std::max(widest_, left_ + columns);
+    UpdateHorizontalBar();
+    redraw();
+  }
+
   int handle(int event) override {
     int handled = 0;
     fltk::RunHandler([&] { handled = Handle(event); });
@@ -304,6 +318,7 @@ class LineView : public FltkWidget {
   void SetLines(std::size_t count, LineSource line) override { area_.w->SetLines(count, std::move(line)); }
   std::size_t CurrentLine() const override { return area_.w->Current(); }
   void SetCurrentLine(std::size_t index) override { area_.w->SetCurrent(index); }
+  void ShowCharacters(std::size_t first, std::size_t last) override { area_.w->ShowCharacters(first, last); }
   void SetOnChange(std::function<void()> handler) override { area_.w->SetOnChange(std::move(handler)); }
 
  private:

@@ -61,6 +61,25 @@ class LineView : public ControlWindow {
     return index == LB_ERR || index < 0 ? 0 : static_cast<std::size_t>(index);
   }
 
+  // Sideways to characters [first, last), with a quarter of the view before
+  // them when it moves, so what leads there shows too.
+  void ShowCharacters(std::size_t first, std::size_t last) override {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(client.right - client.left) / column_);
+    const std::size_t left = static_cast<std::size_t>(std::max(0, GetScrollPos(Handle(), SB_HORZ))) / column_;
+    if (first >= left && last <= left + columns) return;
+    const std::size_t lead = last - first < columns ? std::min(columns / 4, columns - (last - first)) : 0;
+    // The list takes a sideways position in 16 bits, in pixels.
+    const std::size_t target = std::min(first > lead ? first - lead : 0, std::size_t{0x7FFF} / column_);
+    // The lines there may not be drawn yet: the sideways range reaches them.
+    if (target + columns > widest_) {
+      widest_ = target + columns;
+      SendMessageW(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>((widest_ + 1) * column_), 0);
+    }
+    SendMessageW(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target * column_), 0);
+  }
+
   // The list scrolls the new current line into view itself.
   void SetCurrentLine(std::size_t index) override {
     const LRESULT count = SendMessageW(Handle(), LB_GETCOUNT, 0, 0);

@@ -59,5 +59,6 @@ if [[ $screenshot == 1 ]]; then
   echo "== screenshots ($arch)"
   tests/wine/screenshot.sh docs/vorelk-windows.png "$wine" "$run_dir/app/vorelk.exe"
   tests/wine/screenshot.sh docs/vorelk-windows-192dpi.png tests/wine/at-dpi.sh 192 "$wine" "$run_dir/app/vorelk.exe"
+  tests/wine/division_shot.sh docs/division-windows.png "$wine" "$run_dir/app/vorelk.exe"
 fi
 

@@ -1,0 +1,210 @@
+/* division_window_test.cpp -- the « Division pas à pas » window on FLTK, opened from the main window and driven as a person would */
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <string>
+
+#include "forms/application.h"
+#include "forms/fltk/backend.h"
+#include "forms/text.h"
+#include "tests/gui_driver.h"
+#include "window/form1.h"
+#include "window/form_division.h"
+
+namespace {
+
+using forms::fltk::WidgetOf;
+
+std::string Utf8(const std::string& ansi) { return forms::Utf8FromAnsi(ansi); }
+
+class DivisionWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    forms::Application->Initialize();
+    forms::Application->CreateForm(form_);
+    gui::ShowAndWait(*WidgetOf(*form_).as_window());
+  }
+
+  void SetUp() override {
+    form_->Edit1->SetText("10010001");
+    form_->Edit2->Clear();
+    form_->sequence1->SetChecked(false);
+    form_->sequence2->SetChecked(false);
+  }
+
+  // Gives `control`'s window the keyboard (there is no window manager to do
+  // it), then `control` the focus.
+  static void Focus(forms::TControl& control) {
+    Fl_Widget& widget = WidgetOf(control);
+    gui::GiveKeyboard(*widget.window());
+    widget.take_focus();
+  }
+
+  // F2 with the focus on `control` of the main window; the division window, once shown.
+  static TFormDivision* OpenFrom(forms::TControl& control) {
+    // The window before is closed first: the new one may take its place in memory.
+    if (TFormDivision* before = form_->DivisionForm()) {
+      before->Close();
+      gui::WaitFor([&] { return !WidgetOf(*before).as_window()->shown(); });
+    }
+    Focus(control);
+    gui::PressKey(XK_F2);
+    gui::WaitFor([&] {
+      const TFormDivision* now = form_->DivisionForm();
+      return now && WidgetOf(*now).as_window()->shown();
+    });
+    TFormDivision* division = form_->DivisionForm();
+    if (division) gui::Settle();
+    return division;
+  }
+
+  static std::string StepLine(const TFormDivision& d) { return Utf8(d.LabelStep->Caption()); }
+
+  static TForm1* form_;
+};
+
+TForm1* DivisionWindowTest::form_ = nullptr;
+
+TEST_F(DivisionWindowTest, F2OpensOnTheMainWindowsInputAndGeneratorAndLeavesItAsItWas) {
+  form_->Edit1->SetText("1101");
+  form_->Edit2->SetText("0000 ");
+  form_->sequence2->SetChecked(true);  // CRC 16
+  for (forms::TControl* from : {static_cast<forms::TControl*>(form_->Edit1),
+                                static_cast<forms::TControl*>(form_->Edit2),
+                                static_cast<forms::TControl*>(form_->Button1)}) {
+    SCOPED_TRACE(from->Name());
+    TFormDivision* d = OpenFrom(*from);
+    ASSERT_NE(d, nullptr) << "F2 opened nothing";
+    EXPECT_EQ(Utf8(d->Caption()), "Division pas à pas");
+    EXPECT_EQ(d->EditMessage->Text(), "1101");
+    EXPECT_EQ(d->ComboGenerator->ItemIndex(), 1);
+    EXPECT_EQ(Utf8(d->ViewSummary->LineCount() ? d->Session().SummaryLine(0) : ""),
+              "g(x) = x16 + x15 + x2 + 1");
+    EXPECT_EQ(StepLine(*d).rfind("Étape 1/4 : bit de tête 1, quotient 1, XOR g(x)", 0), 0u) << StepLine(*d);
+    // The main window is as it was.
+    EXPECT_EQ(form_->Edit1->Text(), "1101");
+    EXPECT_EQ(form_->Edit2->Text(), "0000 ");
+    EXPECT_TRUE(form_->sequence2->Checked());
+    EXPECT_TRUE(WidgetOf(*form_).as_window()->shown());
+  }
+}
+
+TEST_F(DivisionWindowTest, AnInputTheMainWindowWouldRefuseIsDividedAndTheProgramGoesOn) {
+  form_->Edit1->SetText("100");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  bool said = false;
+  for (std::size_t i = 0; i < d->Session().SummaryLineCount(); ++i) {
+    said = said || Utf8(d->Session().SummaryLine(i)).find("mauvaise saisie pas un multiple de 4") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_EQ(d->Session().StepCount(), 3u);
+  EXPECT_EQ(Fl::modal(), nullptr) << "no refusal box";
+  EXPECT_TRUE(WidgetOf(*form_).as_window()->shown());
+}
+
+// The buttons and the division view's keys move the step, and the step line says where.
+TEST_F(DivisionWindowTest, ButtonsAndTheViewsKeysMoveTheStepLine) {
+  TFormDivision* d = OpenFrom(*form_->Edit1);  // 10010001, CCITT V41: 8 steps
+  ASSERT_NE(d, nullptr);
+  struct Move {
+    const char* what;
+    std::function<void()> act;
+    std::size_t step;  // from 1, as the line says it
+  };
+  const auto click = [](forms::TControl* c) { return [c] { gui::Click(WidgetOf(*c)); }; };
+  const auto key = [d](unsigned long keysym) {
+    return [d, keysym] {
+      Focus(*d->ViewDivision);
+      gui::PressKey(keysym);
+    };
+  };
+  const Move moves[] = {
+      {"Suivante", click(d->ButtonNext), 2},      {"Suivante", click(d->ButtonNext), 3},
+      {"Précédente", click(d->ButtonPrevious), 2}, {"Dernière", click(d->ButtonLast), 8},
+      {"Première", click(d->ButtonFirst), 1},     {"Down", key(XK_Down), 2},
+      {"Down", key(XK_Down), 3},                  {"Up", key(XK_Up), 2},
+      {"End", key(XK_End), 8},                    {"Home", key(XK_Home), 1},
+      {"Page Down", key(XK_Page_Down), 0},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.what);
+    move.act();
+    gui::Settle();
+    if (move.step == 0) {
+      EXPECT_GT(d->Session().CurrentStep(), 0u);  // a page on, however long the page
+    } else {
+      EXPECT_EQ(d->Session().CurrentStep() + 1, move.step);
+      EXPECT_EQ(StepLine(*d).rfind("Étape " + std::to_string(move.step) + "/8 :", 0), 0u) << StepLine(*d);
+    }
+    EXPECT_EQ(d->ViewDivision->CurrentLine(), d->Session().CurrentLine()) << "the view is on the step";
+  }
+  // Go to a typed step; one out of range says so and moves nothing.
+  d->EditStep->SetText("5");
+  gui::Click(WidgetOf(*d->ButtonGoTo));
+  EXPECT_EQ(StepLine(*d).rfind("Étape 5/8 :", 0), 0u) << StepLine(*d);
+  d->EditStep->SetText("9");
+  gui::Click(WidgetOf(*d->ButtonGoTo));
+  EXPECT_EQ(StepLine(*d).rfind("Étape 5/8 :", 0), 0u);
+  EXPECT_FALSE(d->LabelStepMessage->Caption().empty());
+}
+
+TEST_F(DivisionWindowTest, TheReceiverAcceptsTheFrameRefusesAFlippedBitAndMissesAMultipleOfG) {
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Utf8(d->LabelVerdict->Caption()), "reste 0000 0000 0000 0000 : trame acceptée");
+  d->EditFlip->SetText("3");
+  gui::Click(WidgetOf(*d->ButtonFlip));
+  EXPECT_EQ(Utf8(d->LabelVerdict->Caption()).find("trame acceptée"), std::string::npos)
+      << Utf8(d->LabelVerdict->Caption());
+  gui::Click(WidgetOf(*d->ButtonClearError));
+  gui::Click(WidgetOf(*d->ButtonUndetectable));
+  EXPECT_NE(Utf8(d->LabelVerdict->Caption()).find("trame acceptée"), std::string::npos);
+  EXPECT_FALSE(d->Session().Error().IsZero()) << "the frame is damaged all the same";
+  d->EditFlip->SetText("99");
+  gui::Click(WidgetOf(*d->ButtonFlip));
+  EXPECT_FALSE(d->LabelReceiverMessage->Caption().empty()) << "a position past the frame is refused";
+}
+
+TEST_F(DivisionWindowTest, ATypedGeneratorDividesAndAWrongOneIsRefusedWithAMessage) {
+  form_->Edit1->SetText("1101011011");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  d->EditGenerator->SetText("x4 + x + 1");
+  Focus(*d->ComboGenerator);
+  for (int i = 0; i < 6; ++i) gui::PressKey(XK_Down);
+  EXPECT_EQ(d->ComboGenerator->ItemIndex(), DivisionSession::kOtherGenerator);
+  EXPECT_EQ(Utf8(d->Session().SummaryLine(0)), "g(x) = x4 + x + 1");
+  EXPECT_EQ(d->Session().StepCount(), 10u);
+  EXPECT_TRUE(d->LabelGeneratorMessage->Caption().empty());
+
+  d->EditGenerator->SetText("x33 + 1");
+  gui::Click(WidgetOf(*d->ButtonDivide));
+  EXPECT_FALSE(d->LabelGeneratorMessage->Caption().empty());
+  EXPECT_EQ(Utf8(d->Session().SummaryLine(0)), "g(x) = x4 + x + 1") << "the division stays as it was";
+}
+
+TEST_F(DivisionWindowTest, ExerciseModeWaitsForTheRemainderAndSaysWhetherItIsRight) {
+  form_->Edit1->SetText("1101011011");
+  form_->sequence1->SetChecked(true);
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  d->CheckCompact->SetChecked(false);
+  gui::Click(WidgetOf(*d->CheckExercise));
+  ASSERT_TRUE(d->Session().Exercise());
+  EXPECT_NE(StepLine(*d).find("reste à trouver"), std::string::npos) << StepLine(*d);
+  gui::Click(WidgetOf(*d->ButtonNext));
+  EXPECT_EQ(d->Session().CurrentStep(), 0u) << "the step waits for its answer";
+  // 1 1010 1101 1000 0000 XOR 1 0001 0000 0010 0001, worked by hand.
+  d->EditAnswer->SetText("1011110110100001");
+  gui::Click(WidgetOf(*d->ButtonAnswer));
+  EXPECT_EQ(Utf8(d->LabelStepMessage->Caption()), "juste");
+  gui::Click(WidgetOf(*d->ButtonNext));
+  EXPECT_EQ(d->Session().CurrentStep(), 1u);
+}
+
+}  // namespace
