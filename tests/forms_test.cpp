@@ -8,6 +8,7 @@
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -761,6 +762,107 @@ TEST_F(ControlsTest, AnEmptyLineViewAsksForNothing) {
   Fl::flush();
   EXPECT_TRUE(log.asked.empty());
   EXPECT_EQ(view->CurrentLine(), 0u);
+}
+
+// The clipboard's text as the program's own paste reads it (UTF-8).
+std::optional<std::string> ClipboardText() {
+  std::optional<std::optional<std::string>> got;
+  fltk::RequestSelectionText(fltk::Selection::kClipboard,
+                             [&](std::optional<std::string> text) { got = std::move(text); });
+  gui::WaitFor([&] { return got.has_value(); });
+  fltk::CancelSelectionRequest();
+  return got ? *got : std::nullopt;
+}
+
+TEST_F(ControlsTest, ALineViewCopiesByCtrlCAndCtrlInsertOnlyWhileItHasTheFocus) {
+  auto* view = Get<TLineView>("View");
+  view->SetLines(4, [](std::size_t i) { return "ligne " + std::to_string(i) + " \xE9t\xE9"; });
+  int copies = 0;
+  W("View").take_focus();
+  view->SetCurrentLine(2);
+
+  // Without its own text, the current line goes, Windows-1252 read as such.
+  gui::PressKeyWith(XK_Control_L, XK_c);
+  gui::Settle();
+  EXPECT_EQ(ClipboardText(), "ligne 2 \xC3\xA9t\xC3\xA9");
+
+  struct Case {
+    std::initializer_list<unsigned long> held;
+    unsigned long key;
+    bool copies;
+  };
+  view->OnCopy = [&] {
+    ++copies;
+    return std::string("1001 0011\tx^16 + x^12 + x^5 + 1  ");
+  };
+  for (const Case& c : {Case{{XK_Control_L}, XK_Insert, true}, Case{{XK_Control_R}, XK_c, true},
+                        Case{{XK_Control_L, XK_Shift_L}, XK_c, false}, Case{{XK_Alt_L}, XK_c, false},
+                        Case{{XK_Shift_L}, XK_Insert, false}}) {
+    SCOPED_TRACE(c.key);
+    Fl::copy("avant", 5, 1);
+    const int before = copies;
+    gui::PressKeyWith(c.held, c.key);
+    gui::Settle();
+    EXPECT_EQ(copies, before + (c.copies ? 1 : 0));
+    EXPECT_EQ(ClipboardText(), c.copies ? "1001 0011\tx^16 + x^12 + x^5 + 1  " : "avant")
+        << "copied whole, blanks and tabs kept";
+    EXPECT_EQ(view->CurrentLine(), 2u);
+  }
+
+  // Elsewhere the keys are the other control's.
+  W("Button").take_focus();
+  gui::PressKeyWith(XK_Control_L, XK_c);
+  gui::Settle();
+  EXPECT_EQ(copies, 2);
+}
+
+TEST_F(ControlsTest, ALeftClickOnALineViewTellsTheCharacterUnderItCountingTheSidewaysScroll) {
+  auto* view = Get<TLineView>("View");
+  // Line 1 runs far past the view's width; the others are short.
+  const std::string wide(300, 'w');
+  view->SetLines(3, [&](std::size_t i) { return i == 1 ? wide : "abc" + std::to_string(i); });
+  std::vector<std::pair<std::size_t, std::size_t>> clicks;
+  view->OnClickCharacter = [&](std::size_t line, std::size_t index) { clicks.emplace_back(line, index); };
+  std::vector<std::size_t> moves;
+  view->OnCurrentLineChange = [&](TObject*) { moves.push_back(view->CurrentLine()); };
+  Fl::flush();
+
+  // The monospaced cells as the view lays them out: one row per line, one
+  // column per character, from inside the view's frame.
+  Fl_Widget& area = W("View");
+  fl_font(FL_COURIER, fltk::Scaled(11));
+  const int row = fl_height();
+  const double column = fl_width("0", 1);
+  const auto at = [&](std::size_t line, std::size_t index, unsigned button = 1) {
+    gui::ClickAt(area, Fl::box_dx(area.box()) + static_cast<int>((index + 0.5) * column),
+                 Fl::box_dy(area.box()) + static_cast<int>(line) * row + row / 2, button);
+  };
+
+  at(1, 7);
+  at(2, 0);
+  at(0, 3);
+  at(0, 4);  // past "abc0"'s end: no character there
+  EXPECT_EQ(clicks, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 7}, {2, 0}, {0, 3}}));
+  EXPECT_EQ(Fl::focus(), &area);
+  EXPECT_EQ(moves, (std::vector<std::size_t>{1, 2, 0}));
+
+  // Scrolled 8 columns sideways (two steps of Right), the same cell is 8 on.
+  clicks.clear();
+  gui::PressKey(XK_Right);
+  gui::PressKey(XK_Right);
+  Fl::flush();
+  at(1, 7);
+  at(0, 1);  // "abc0" is scrolled out of sight
+  EXPECT_EQ(clicks, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 15}}));
+
+  // Below the last line, or by another button, nothing is told and the
+  // current line stays.
+  clicks.clear();
+  moves.clear();
+  at(5, 2);
+  at(2, 1, 3);
+  EXPECT_TRUE(clicks.empty());
+  EXPECT_EQ(moves, (std::vector<std::size_t>{2})) << "another button only moves the current line";
 }
 
 TEST_F(ControlsTest, AFormsShortcutWorksFromEveryControlAndTypesNothing) {

@@ -38,10 +38,12 @@ void ShowAndWait(Fl_Window& window) {
   Settle();
 }
 
-void Click(Fl_Widget& widget, bool settle, unsigned button) {
+namespace {
+
+void PressAt(Fl_Widget& widget, int dx, int dy, bool settle, unsigned button) {
   Fl_Window* window = widget.as_window() ? widget.as_window() : widget.window();
-  const int x = window->x_root() + (widget.as_window() ? 0 : widget.x()) + widget.w() / 2;
-  const int y = window->y_root() + (widget.as_window() ? 0 : widget.y()) + widget.h() / 2;
+  const int x = window->x_root() + (widget.as_window() ? 0 : widget.x()) + dx;
+  const int y = window->y_root() + (widget.as_window() ? 0 : widget.y()) + dy;
   XTestFakeMotionEvent(fl_display, -1, x, y, CurrentTime);
   XTestFakeButtonEvent(fl_display, button, True, CurrentTime);
   XTestFakeButtonEvent(fl_display, button, False, CurrentTime);
@@ -51,6 +53,14 @@ void Click(Fl_Widget& widget, bool settle, unsigned button) {
     XSync(fl_display, False);
   }
 }
+
+}  // namespace
+
+void Click(Fl_Widget& widget, bool settle, unsigned button) {
+  PressAt(widget, widget.w() / 2, widget.h() / 2, settle, button);
+}
+
+void ClickAt(Fl_Widget& widget, int dx, int dy, unsigned button) { PressAt(widget, dx, dy, true, button); }
 
 void GiveKeyboard(Fl_Window& window) {
   XSetInputFocus(fl_display, fl_xid(&window), RevertToPointerRoot, CurrentTime);

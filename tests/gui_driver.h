@@ -25,6 +25,8 @@ void GiveKeyboard(Fl_Window& window);
 // A real button press and release at the centre of `widget`, through the X server;
 // unless `settle` is false, waits until the events are handled.
 void Click(Fl_Widget& widget, bool settle = true, unsigned button = 1);
+// The same at (dx, dy) from the widget's top left corner.
+void ClickAt(Fl_Widget& widget, int dx, int dy, unsigned button = 1);
 
 // A real key press and release (an X keysym such as XK_Tab), with Shift if asked.
 void PressKey(unsigned long keysym, bool shift = false);

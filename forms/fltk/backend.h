@@ -2,7 +2,9 @@
 #ifndef VORELK_FORMS_FLTK_BACKEND_H
 #define VORELK_FORMS_FLTK_BACKEND_H
 
+#include <cstddef>
 #include <functional>
+#include <string>
 
 #include "forms/fltk/a11y/module.h"
 
@@ -40,10 +42,13 @@ const Fl_Menu_Item* ShownContextMenu();
 
 // Every field tells `listener` of each change of its text (null: none).
 void ListenToFields(accessibility::TextListener listener);
-// Every field tells `listener` when the program has its text read out.
+// Every field and label tells `listener` when the program has it read out.
 void ListenToAnnouncements(accessibility::AnnounceListener listener);
 // The label a panel is named after, or null.
 Fl_Widget* LabelOf(Fl_Widget& panel);
+// A line view's lines and their place, for the accessibility module (module.h).
+bool LineViewStateOf(Fl_Widget& widget, accessibility::LineViewState& state);
+std::string LineViewLine(Fl_Widget& view, std::size_t index);
 
 // Reads `drop` (selection.h) into `widget`, where the drag left its cursor,
 // when it is one of the toolkit's fields; false when it takes no drops.

@@ -56,6 +56,7 @@ class LineArea : public Fl_Group {
   void SetLines(std::size_t count, LineSource line) {
     count_ = line ? count : 0;
     line_ = std::move(line);
+    ++generation_;
     widest_ = 0;
     left_ = 0;
     current_ = count_ ? std::min(current_, count_ - 1) : 0;
@@ -66,7 +67,29 @@ class LineArea : public Fl_Group {
   }
 
   std::size_t Current() const { return current_; }
+
+  void Describe(fltk::accessibility::LineViewState& state) const {
+    state.count = count_;
+    state.current = current_;
+    state.top = top_;
+    state.shown = std::min(count_ - std::min(top_, count_), Rows() + 1);
+    state.left = left_;
+    state.generation = generation_;
+    state.text_x = TextX();
+    state.text_y = TextY();
+    state.text_w = TextW();
+    state.row_height = RowHeight();
+    state.column_width = ColumnWidth();
+  }
+  std::size_t Count() const { return count_; }
+  // Bumped by each SetLines: a reader that kept a line knows it may be stale.
+  unsigned long Generation() const { return generation_; }
+  std::string Line(std::size_t index) const { return index < count_ ? line_(index) : std::string(); }
   void SetOnChange(std::function<void()> handler) { on_change_ = std::move(handler); }
+  void SetOnCopy(std::function<void()> handler) { on_copy_ = std::move(handler); }
+  void SetOnClickCharacter(std::function<void(std::size_t, std::size_t)> handler) {
+    on_click_character_ = std::move(handler);
+  }
 
   void SetCurrent(std::size_t index) {
     if (count_ == 0) return;
@@ -151,10 +174,7 @@ class LineArea : public Fl_Group {
       case FL_PUSH:
         if (Fl::event_inside(vbar_) || Fl::event_inside(hbar_)) break;
         if (Fl::focus() != this) take_focus();
-        if (Fl::event_y() >= TextY() && count_ > 0) {
-          const auto r = static_cast<std::size_t>((Fl::event_y() - TextY()) / RowHeight());
-          if (top_ + r < count_) MoveByUser(top_ + r);
-        }
+        Push();
         return 1;
       default:
         break;
@@ -162,10 +182,32 @@ class LineArea : public Fl_Group {
     return Fl_Group::handle(event);
   }
 
+  // A press on a line makes it current; a left press on one of its characters
+  // also tells which. Below the last line, or past a line's end, there is none.
+  void Push() {
+    const int dy = Fl::event_y() - TextY(), dx = Fl::event_x() - TextX();
+    if (dy < 0 || dy >= TextH() || dx < 0 || dx >= TextW() || count_ == 0) return;
+    const std::size_t row = static_cast<std::size_t>(dy / RowHeight());
+    if (row >= count_ - top_) return;
+    const std::size_t index = top_ + row;
+    MoveByUser(index);
+    if (Fl::event_button() != FL_LEFT_MOUSE || !on_click_character_) return;
+    const auto column = static_cast<std::size_t>(dx / ColumnWidth());
+    // left_ is at most the widest line drawn, so the sum stays far from overflow.
+    const std::size_t at = left_ + column;
+    if (at < line_(index).size()) on_click_character_(index, at);
+  }
+
   int Key() {
-    if (Fl::event_state() & (FL_ALT | FL_META)) return 0;
+    const int held = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    const int key = Fl::event_key();
+    if (held == FL_CTRL && (key == 'c' || key == FL_Insert)) {
+      if (on_copy_) on_copy_();
+      return 1;
+    }
+    if (held & (FL_ALT | FL_META)) return 0;
     const std::size_t page = Rows() > 1 ? Rows() - 1 : 1;
-    switch (Fl::event_key()) {
+    switch (key) {
       case FL_Up: MoveByUser(current_ > 0 ? current_ - 1 : 0); return 1;
       case FL_Down: MoveByUser(current_ + 1); return 1;
       case FL_Page_Up: MoveByUser(current_ > page ? current_ - page : 0); return 1;
@@ -288,6 +330,8 @@ class LineArea : public Fl_Group {
   }
 
   std::function<void()> on_change_;
+  std::function<void()> on_copy_;
+  std::function<void(std::size_t, std::size_t)> on_click_character_;
   Fl_Scrollbar* vbar_;
   Fl_Scrollbar* hbar_;
   LineSource line_;
@@ -296,6 +340,7 @@ class LineArea : public Fl_Group {
   std::size_t current_ = 0;
   std::size_t left_ = 0;     // the first column in view
   std::size_t widest_ = 0;   // the longest line drawn so far
+  unsigned long generation_ = 0;
   int text_size_ = 13;
   Fl_Color text_color_ = FL_BLACK;
 };
@@ -320,6 +365,10 @@ class LineView : public FltkWidget {
   void SetCurrentLine(std::size_t index) override { area_.w->SetCurrent(index); }
   void ShowCharacters(std::size_t first, std::size_t last) override { area_.w->ShowCharacters(first, last); }
   void SetOnChange(std::function<void()> handler) override { area_.w->SetOnChange(std::move(handler)); }
+  void SetOnCopy(std::function<void()> handler) override { area_.w->SetOnCopy(std::move(handler)); }
+  void SetOnClickCharacter(std::function<void(std::size_t, std::size_t)> handler) override {
+    area_.w->SetOnClickCharacter(std::move(handler));
+  }
 
  private:
   Child<LineArea> area_;
@@ -332,3 +381,19 @@ std::unique_ptr<Widget> MakeLineView(FltkWidget* parent, std::function<void()> o
 }
 
 }  // namespace forms::native
+
+namespace forms::fltk {
+
+bool LineViewStateOf(Fl_Widget& widget, accessibility::LineViewState& state) {
+  auto* area = dynamic_cast<native::LineArea*>(&widget);
+  if (!area) return false;
+  area->Describe(state);
+  return true;
+}
+
+std::string LineViewLine(Fl_Widget& view, std::size_t index) {
+  auto* area = dynamic_cast<native::LineArea*>(&view);
+  return area ? area->Line(index) : std::string();
+}
+
+}  // namespace forms::fltk

@@ -94,6 +94,9 @@ class Form : public FltkWidget {
 
 // --- Panels, labels, options, edits, buttons ---------------------------------
 
+// Told when the program has a field's text or a label's caption read out.
+fltk::accessibility::AnnounceListener announce_listener = nullptr;
+
 // A panel's group knows the label that names it, while that label lives.
 class PanelGroup : public Fl_Group {
  public:
@@ -141,6 +144,10 @@ class Label : public FltkWidget {
     AddTo(parent, *box_.w);
   }
   Fl_Widget& widget() override { return *box_.w; }
+
+  void Announce() override {
+    if (announce_listener) announce_listener(*box_.w);
+  }
 
  private:
   Child<Fl_Box> box_;
@@ -325,7 +332,6 @@ class Field : public Fl_Input {
   // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
  public:
   static inline fltk::accessibility::TextListener listener = nullptr;
-  static inline fltk::accessibility::AnnounceListener announce_listener = nullptr;
   void Announce() {
     if (announce_listener) announce_listener(*this);
   }
@@ -454,7 +460,7 @@ Fl_Widget& WidgetOf(const TControl& control) {
 void ListenToFields(accessibility::TextListener listener) { native::Field::listener = listener; }
 
 void ListenToAnnouncements(accessibility::AnnounceListener listener) {
-  native::Field::announce_listener = listener;
+  native::announce_listener = listener;
 }
 
 Fl_Widget* LabelOf(Fl_Widget& panel) {

@@ -5,6 +5,9 @@ usage: atspi_check.py CASE VORELK
   tree       every control's role, name and states; texts set, options checked and
              calcul pressed through the accessibility interfaces; the refusal's box
              read and dismissed through its OK
+  division   the « Division pas à pas » window opened by F2: its controls' roles, names
+             and states, the views' rows read as text, the drop-down list's pick, the
+             check boxes, and the step line read out as it moves
   late       started with accessibility off, the program joins the tree once the
              desktop turns it on
   launcher-later  the same when the accessibility bus itself starts after the program
@@ -177,6 +180,8 @@ class Events:
     def on_event(self, event):
         source = event.source
         data = event.any_data if isinstance(event.any_data, (str, int, bool)) else None
+        if isinstance(event.any_data, Atspi.Accessible):  # a descendant: its name
+            data = event.any_data.get_name()
         # A notification's text is its description, read as it is told.
         if source.get_role_name() == "notification":
             data = source.get_description()
@@ -383,6 +388,277 @@ def case_tree(vorelk):
     end(program)
     launcher.terminate()
     launcher.wait()
+
+
+DIVISION = "Division pas à pas"
+GENERATOR = "Générateur"
+COMPACT = "disposition compacte (sans les lignes 0…0)"
+ITEMS = [
+    "CCITT V41  g(x) = x16 + x12 + x5 + 1",
+    "CRC 16  g(x) = x16 + x15 + x2 + 1",
+    "CRC 12  g(x) = x12 + x11 + x3 + x2 + x + 1",
+    "ARPA  g(x) = x24 + x23 + x17 + x16 + x15 + x13 + x11 + x10 + x9 + x8 + x5 + x3 + 1",
+    "Ethernet  g(x) = x32 + x26 + x23 + x22 + x16 + x12 + x11 + x10 + x8 + x7 + x5 + x4 + x2 + x + 1",
+    "CAN  g(x) = x15 + x14 + x10 + x8 + x7 + x4 + x3 + 1",
+    "autre",
+]
+RECEIVED = "Division de T XOR E (cliquez un bit pour l'inverser)"
+ERROR_ALONE = "Division de E seul (même reste)"
+
+# The division window's controls in tree order, down to the lists and drop-down
+# list (their rows and items are read apart). Labels with no caption yet are not
+# shown; the step line is the first label.
+EXPECTED_DIVISION_TREE = [
+    ("frame", DIVISION),
+    ("label", None),  # the step line, checked below
+    ("label", "Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés"),
+    ("label", "reste 0000 0000 0000 0000 : trame acceptée"),
+    ("panel", ""), ("label", "Message (chaine binaire ou texte)"), ("entry", "Message (chaine binaire ou texte)"),
+    ("panel", ""), ("label", GENERATOR), ("combo box", GENERATOR),
+    ("panel", ""), ("label", "autre g(x) : bits ou polynôme"), ("entry", "autre g(x) : bits ou polynôme"),
+    ("push button", "Diviser"), ("check box", COMPACT), ("check box", "mode exercice"),
+    ("push button", "Copier la division"),
+    ("panel", ""), ("label", "Résumé"), ("list", "Résumé"),
+    ("panel", ""), ("label", "Division"), ("list", "Division"),
+    ("push button", "Première"), ("push button", "Précédente"), ("push button", "Suivante"),
+    ("push button", "Dernière"),
+    ("panel", ""), ("label", "Aller à l'étape"), ("entry", "Aller à l'étape"), ("push button", "Aller"),
+    ("panel", ""), ("label", "Votre reste"), ("entry", "Votre reste"), ("push button", "Vérifier"),
+    ("push button", "Voir"),
+    ("panel", ""), ("label", RECEIVED), ("list", RECEIVED),
+    ("panel", ""), ("label", ERROR_ALONE), ("list", ERROR_ALONE),
+    ("panel", ""), ("label", "Bit à inverser"), ("entry", "Bit à inverser"), ("push button", "Inverser"),
+    ("panel", ""), ("label", "Motif E"), ("entry", "Motif E"), ("push button", "Appliquer"),
+    ("panel", ""), ("label", "Salve : position"), ("entry", "Salve : position"),
+    ("panel", ""), ("label", "longueur"), ("entry", "longueur"),
+    ("push button", "Ajouter la salve"), ("push button", "Erreur indétectable"), ("push button", "Effacer E"),
+    ("push button", "Copier le récepteur"),
+]
+
+# 10010001 divided by CCITT V41's generator: the division view's first rows.
+DIVISION_ROWS = [
+    "                       4    8   12   16   20   24",
+    "Q                                       1001 1000",
+    "                    ____ ____ vvvv vvvv vvvv vvvv  v : 16 zéros ajoutés",
+    "10001000000100001 ) 1001 0001 0000 0000 0000 0000",
+    "                    1000 1000 0001 0000 1",
+    "                    ---------------------",
+]
+
+
+def controls(accessible):
+    """The descendants down to lists and drop-down lists, whose parts are not walked."""
+    accessible.clear_cache()
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        yield child
+        if child.get_role_name() not in ("list", "combo box"):
+            yield from controls(child)
+
+
+def children(accessible):
+    accessible.clear_cache()
+    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+
+
+def focus_window(title):
+    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
+                            capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=DEADLINE)
+
+
+def step_said(events, step):
+    """The step line told as a notification, for step `step` (1-based)."""
+    return [e[4] for e in events.seen
+            if e[:4] == ("object:state-changed:showing", "notification", "", 1) and
+            isinstance(e[4], str) and e[4].startswith(f"Étape {step}/")]
+
+
+def case_division(vorelk):
+    launcher = start_launcher(True)
+    events = Events("object:state-changed:checked", "object:state-changed:focused",
+                    "object:state-changed:showing", "object:state-changed:selected", "object:selection-changed",
+                    "object:active-descendant-changed", "window:create")
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if not check(app is not None, "the program appears on the accessibility bus"):
+        end(program)
+        launcher.terminate()
+        return
+    focus_window(TITLE)
+    subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+    frame = wait_for(lambda: find(app, "frame", DIVISION))
+    if not check(frame is not None, "F2 on the main window opens the division window"):
+        end(program)
+        launcher.terminate()
+        return
+    check(events.arrived("window:create", "frame", DIVISION), "its create event")
+    check(find(app, "frame", TITLE) is not None, "the main window stays")
+
+    tree = [(a.get_role_name(), a.get_name()) for a in [frame, *controls(frame)]]
+    expected = [(role, tree[i][1] if name is None and i < len(tree) else name)
+                for i, (role, name) in enumerate(EXPECTED_DIVISION_TREE)]
+    check(tree == expected, "roles and names of the division window's controls")
+    if tree != expected:
+        print("  got:", tree)
+    step_line = next((a for a in controls(frame) if a.get_role_name() == "label"), None)
+    check(step_line is not None and step_line.get_name().startswith("Étape 1/8 : bit de tête 1, quotient 1, XOR g(x)"),
+          f"the step line says step 1 ({step_line and step_line.get_name()!r})")
+
+    # The check boxes: checkable, toggled through their action.
+    compact = find(frame, "check box", COMPACT)
+    exercise = find(frame, "check box", "mode exercice")
+    for box in (compact, exercise):
+        s = states(box)
+        check({"checkable", "focusable", "enabled", "showing"} <= s and "checked" not in s,
+              f"{box.get_name()!r} is a focusable check box, not checked")
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            check(Atspi.Action.get_action_name(box, 0) == "click", f"{box.get_name()!r} offers a click")
+
+    # The drop-down list: its items, the one picked, as GTK's combo box offers them.
+    combo = find(frame, "combo box", GENERATOR)
+    check("focusable" in states(combo), "the generator's list is focusable")
+    menu = children(combo)
+    check(len(menu) == 1 and menu[0].get_role_name() == "menu", "the list holds one menu")
+    items = children(menu[0]) if menu else []
+    check([(i.get_role_name(), i.get_name()) for i in items] == [("menu item", n) for n in ITEMS],
+          "its items, named as shown")
+    picked = [Atspi.Selection.get_selected_child(combo, i) for i in range(Atspi.Selection.get_n_selected_children(combo))]
+    check([p.get_name() for p in picked] == [ITEMS[0]], "the main window's generator is picked")
+    check("selected" in states(items[0]) and "selected" not in states(items[1]), "and only its item is selected")
+    check([i.get_index_in_parent() for i in items] == list(range(len(ITEMS))), "each item knows its place")
+
+    # The division view's rows, read as text, line by line.
+    division = find(frame, "list", "Division")
+    check({"focusable", "manages-descendants"} <= states(division), "the division view manages its rows")
+    rows = children(division)
+    check(len(rows) == 28, f"one row per line ({len(rows)})")
+    check([r.get_name() for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "the rows are named by their lines")
+    check([text_of(r) for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "and read as text")
+    check(all(r.get_role_name() == "list item" and r.get_index_in_parent() == i for i, r in enumerate(rows)),
+          "each row is a list item that knows its place")
+    dividend = rows[3]
+    check(span(T.get_string_at_offset(dividend, 0, WORD)) == ("10001000000100001 ", 0, 18),
+          "a row is read word by word")
+    check(T.get_character_at_offset(dividend, 20) == ord("1") and T.get_character_count(dividend) == len(DIVISION_ROWS[3]),
+          "and character by character")
+    check((T.get_text(dividend, INT_MIN, INT_MAX), T.get_character_at_offset(dividend, INT_MAX),
+           span(T.get_string_at_offset(dividend, INT_MAX, CHAR))) == ("", 0, ("", -1, -1)),
+          "offsets out of range get nothing")
+    check(division.get_child_at_index(INT_MAX) is None and division.get_child_at_index(-1) is None,
+          "a row past the last, or before the first, is none")
+    active = [i for i, r in enumerate(rows) if "active" in states(r)]
+    check(active == [4], f"the step's first row is the current one ({active})")
+    showing = [i for i, r in enumerate(rows) if "showing" in states(r)]
+    check(showing and showing[0] == 0 and showing == list(range(len(showing))) and len(showing) < len(rows),
+          f"the rows on screen are showing, the others not ({showing})")
+    first, past = (T.get_character_extents(dividend, offset, Atspi.CoordType.SCREEN) for offset in (0, INT_MAX))
+    row_box = dividend.get_extents(Atspi.CoordType.SCREEN)
+    check(first.width > 0 and first.height == row_box.height and (first.x, first.y) == (row_box.x, row_box.y),
+          "a row's first character is its first cell")
+    check(past.width == 0 and past.height > 0 and past.x > first.x and past.y == first.y,
+          "past its end, the caret's place, zero wide")
+    check(T.get_character_extents(rows[-1], 0, Atspi.CoordType.SCREEN).width == 0
+          and rows[-1].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
+    summary = find(frame, "list", "Résumé")
+    check(text_of(children(summary)[4]) == "R = 1001 0011 1001 1000", "the summary's remainder is read")
+
+    # Stepping by the button: the step line is told, without moving the focus,
+    # and the view's current row follows.
+    next_button = find(frame, "push button", "Suivante")
+    next_button.do_action(0)
+    check(wait_for(lambda: step_said(events, 2)), "the next step's line is read out as a notification")
+    said = step_said(events, 2)
+    check(said and said[0] == step_line.get_name(), f"as the step line says it ({said[:1]})")
+    check(wait_for(lambda: [i for i, r in enumerate(children(division)) if "active" in states(r)] not in ([], [4])),
+          "the current row moved with the step")
+
+    # By the keyboard in the view: each move is told as its active descendant,
+    # focused, and the step line follows.
+    check(division.grab_focus() and wait_for(lambda: "focused" in states(division)), "the division view takes the focus")
+    check(events.arrived("object:active-descendant-changed", "list", "Division"),
+          "the focus coming to the view tells its current row")
+    focus_window("Division pas .*")
+    # Giving the window the keyboard may tell the current row again: the move
+    # is the row told after Down that differs from the one before.
+    was = next((r.get_name() for r in children(division) if "active" in states(r)), None)
+    since = len(events.seen)
+    subprocess.run(["xdotool", "key", "Down"], timeout=DEADLINE)
+
+    def told_current():
+        told = [e[4] for e in events.seen[since:] if e[:3] == ("object:active-descendant-changed", "list", "Division")]
+        current = next((r for r in children(division) if "active" in states(r)), None)
+        return current if current is not None and current.get_name() != was and current.get_name() in told else None
+    current = wait_for(told_current)
+    check(current is not None, "Down in the view tells the new current row")
+    check(current is not None and "focused" in states(current), "which is focused")
+    check(wait_for(lambda: step_said(events, 3)), "and the step line is read out")
+
+    # The list's pick, made through its selection as a screen reader may.
+    Atspi.Selection.select_child(combo, 1)
+    check(events.arrived("object:selection-changed", "combo box", GENERATOR), "picking an item tells the list's selection")
+    check(events.arrived("object:state-changed:selected", "menu item", ITEMS[1], 1), "and the item's selected state")
+    check(wait_for(lambda: text_of(children(summary)[0]) == "g(x) = x16 + x15 + x2 + 1"),
+          "the division follows the generator picked")
+    check(Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1], "the picked item is the list's selection")
+
+    # The compact layout through the box's action: fewer rows, told as checked.
+    count = division.get_child_count()
+    compact.do_action(0)
+    check(wait_for(lambda: "checked" in states(compact)), "the compact layout's box is checked by its action")
+    check(events.arrived("object:state-changed:checked", "check box", COMPACT, 1), "its checked event")
+    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] < count),
+          "the compact layout drops the 0…0 rows")
+
+    # A long division, its rows walked one by one far past the few a reader
+    # keeps at once: each is still its own line, and the current row stays.
+    message = find(frame, "entry", "Message (chaine binaire ou texte)")
+    E.set_text_contents(message, "10" * 600)
+    find(frame, "push button", "Diviser").do_action(0)
+    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] > 1500),
+          f"a message of 1200 bits gives thousands of rows ({division.get_child_count()})")
+    count = division.get_child_count()
+    first = [r.get_name() for r in children(division)[:20]]
+    current = next((r for r in children(division)[:20] if "active" in states(r)), None)
+    walked = [division.get_child_at_index(i) for i in range(count)]
+    check(all(r.get_index_in_parent() == i and r.get_name() == text_of(r) for i, r in enumerate(walked)),
+          "every row walked reads as its line, in its place")
+    check(current is not None and "active" in states(current) and [r.get_name() for r in walked[:20]] == first,
+          "the current row and the first ones still answer")
+    check(walked[-1].get_name().strip(" -") != "" and division.get_child_at_index(count) is None,
+          "so does the last, and none past it")
+
+    # F2 again replaces the window: what a reader still holds of the old one
+    # answers as gone, whatever it is asked.
+    held = [rows[3], items[1], combo, division]
+    focus_window(TITLE)
+    subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+    check(wait_for(lambda: any("defunct" in answer(lambda: states(a), set()) for a in held)),
+          "F2 again: the old window's objects are gone")
+    for a in held:
+        answers = [answer(call, "error") for call in (
+            lambda: "defunct" in states(a), lambda: a.get_child_count(), lambda: a.get_child_at_index(INT_MAX),
+            lambda: T.get_text(a, INT_MIN, INT_MAX), lambda: T.get_character_at_offset(a, INT_MAX))]
+        # A character asked of an object the bus no longer knows is (gunichar) -1.
+        check(answers[0] in (True, "error") and all(x in ("error", True, 0, None, "", 2**32 - 1) for x in answers),
+              f"the old {a.get_role_name() if answers[0] != 'error' else 'object'} answers as gone ({answers})")
+    check(wait_for(lambda: len([w for w in children(app) if w.get_name() == DIVISION]) == 1),
+          "one division window, the new one")
+    check(program.poll() is None, "the program runs on")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
+def answer(call, failed):
+    """What `call()` answers, or `failed` when the bus says the object is gone."""
+    try:
+        return call()
+    except GLib.Error:
+        return failed
+    except NotImplementedError:
+        return failed
 
 
 def case_late(vorelk):
@@ -641,6 +917,7 @@ def case_hostile(vorelk, close_window):
 
 CASES = {
     "tree": case_tree,
+    "division": case_division,
     "late": case_late,
     "launcher-later": case_launcher_later,
     "forced-on": lambda vorelk: case_forced(vorelk, True),

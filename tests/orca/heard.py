@@ -1,23 +1,21 @@
 #!/usr/bin/env python3
 """heard.py -- what Orca says while a keyboard user goes through the window, against what must be heard
-  usage: heard.py ORCA_KIT_RUN [--forced] [--walk WALK --table TABLE] VORELK
+  usage: heard.py ORCA_KIT_RUN [--forced] [--walk NAME] VORELK
 
-Runs the kit's walk (Orca headless, its own X server and buses) and checks that each line of the
-table (heard.tsv unless told) is spoken, in the table's order, after the key of its step. --walk
-plays a walk of ours through the kit's desktop instead of the kit's own walk of the main window.
-Exits 77 (skipped) where the walk cannot run: it needs to unshare a PID namespace, which only root may."""
-import argparse, csv, os, shutil, subprocess, sys, tempfile
+Runs the kit's walk (Orca headless, its own X server and buses) and checks that each line of
+heard.tsv is spoken, in the table's order, after the key of its step. With --walk NAME, the walk is
+NAME.walk beside this file (the kit's own desktop plays it) and what must be heard NAME.tsv. Exits 77
+(skipped) where the walk cannot run: it needs to unshare a PID namespace, which only root may."""
+import csv, os, shutil, subprocess, sys, tempfile
 
 SKIPPED = 77
 here = os.path.dirname(os.path.abspath(__file__))
-parser = argparse.ArgumentParser()
-parser.add_argument("kit_run")
-parser.add_argument("--forced", action="store_true")
-parser.add_argument("--walk", help="a walk file in the kit's syntax, played through the kit's desktop")
-parser.add_argument("--table", default=os.path.join(here, "heard.tsv"))
-parser.add_argument("vorelk")
-options = parser.parse_args()
-kit_run = options.kit_run
+kit_run, args = sys.argv[1], sys.argv[2:]
+walk_name = None
+if "--walk" in args:
+    at = args.index("--walk")
+    walk_name = args[at + 1]
+    del args[at:at + 2]
 
 if not os.path.exists(kit_run):
     print(f"skipped: no Orca kit at {kit_run}")
@@ -36,28 +34,21 @@ SETUP_FAILURES = ("desktop: timed out", "walk: timed out waiting for Orca to sta
 
 
 def walk_once():
-    if options.walk is None:
-        command = [kit_run, *(["--forced"] if options.forced else []), options.vorelk]
-        logs = None
-    else:
-        # The kit's run knows only its own walk: its desktop, which run starts in
-        # a PID namespace of its own, takes any walk file.
+    if walk_name:
+        # As the kit's run does, with a walk of ours.
         logs = tempfile.mkdtemp(prefix="orca-kit-run.")
-        app = [os.path.realpath(options.vorelk)]
-        if options.forced:
+        app = [os.path.realpath(args[-1])]
+        if "--forced" in args:
             app = ["env", "VORELK_ACCESSIBILITY=1", *app]
-        command = ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
-                   os.path.join(os.path.dirname(kit_run), "desktop"), logs,
-                   os.path.realpath(options.walk), *app]
-    try:
-        walk = subprocess.run(command, capture_output=True, text=True, timeout=600,
+        walk = subprocess.run(["unshare", "--pid", "--fork", "--kill-child", "--mount-proc",
+                               os.path.join(os.path.dirname(kit_run), "desktop"), logs,
+                               os.path.join(here, walk_name + ".walk"), *app],
+                              capture_output=True, text=True, timeout=600)
+    else:
+        walk = subprocess.run([kit_run, *args], capture_output=True, text=True, timeout=600,
                               env={**os.environ, "ORCA_KIT_KEEP": "1"})
-    except subprocess.TimeoutExpired:
-        if logs:
-            shutil.rmtree(logs, ignore_errors=True)
-        raise
-    logs = logs or next((line.split("run: logs in ", 1)[1].strip() for line in walk.stderr.splitlines()
-                         if line.startswith("run: logs in ")), None)
+        logs = next((line.split("run: logs in ", 1)[1].strip() for line in walk.stderr.splitlines()
+                     if line.startswith("run: logs in ")), None)
     said = {}
     try:
         for name in ("dbus.log", "app.err", "orca.out", "openbox.log"):
@@ -85,7 +76,7 @@ if walk.returncode != 0:
         print(f"--- the end of {name}:", *lines, sep="\n")
     sys.exit("the walk did not run to its end")
 
-with open(options.table, encoding="utf-8") as f:
+with open(os.path.join(here, (walk_name or "heard") + ".tsv"), encoding="utf-8") as f:
     wanted = [row for row in csv.reader(f, delimiter="\t") if row and not row[0].startswith("#")]
 
 failures, at = 0, 0

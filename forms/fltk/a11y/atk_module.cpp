@@ -1,6 +1,7 @@
 /* atk_module.cpp -- the accessibility module: ATK's root and key listeners, GLib inside FLTK's loop, and change events */
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -8,6 +9,7 @@
 #include <atk/atk.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -384,11 +386,9 @@ void Retell() {
 
 // A notification is shown anew for each reading: hidden first if it still is.
 void Announced(Fl_Widget& widget) {
-  auto* in = dynamic_cast<Fl_Input_*>(&widget);
-  if (!in) return;
   Accessible* notification = NotificationFor(&widget);
   Seen& seen = *notification->seen;
-  seen.said.assign(in->value(), static_cast<std::size_t>(std::max(in->size(), 0)));
+  seen.said = AnnouncedText(widget);
   if (seen.showing) atk_object_notify_state_change(ATK_OBJECT(notification), ATK_STATE_SHOWING, FALSE);
   seen.showing = true;
   atk_object_notify_state_change(ATK_OBJECT(notification), ATK_STATE_SHOWING, TRUE);
@@ -402,14 +402,65 @@ void OnAnnounce(Fl_Widget& widget) noexcept {
   }
 }
 
+// A drop-down list's pick: its old and new items and the list's selection;
+// its name is told again too, as GTK's combo box tells it.
+void TrackPick(Accessible* combo) {
+  const int picked = static_cast<Fl_Choice*>(combo->widget)->value();
+  Seen& seen = *combo->seen;
+  if (picked == seen.picked) return;
+  const int was = seen.picked;
+  seen.picked = picked;
+  if (was >= 0) {
+    if (Accessible* item = FindPart(combo->widget, Kind::MenuItem, static_cast<std::size_t>(was))) {
+      atk_object_notify_state_change(ATK_OBJECT(item), ATK_STATE_SELECTED, FALSE);
+    }
+  }
+  if (picked >= 0) {
+    Accessible* item = PartFor(combo->widget, Kind::MenuItem, static_cast<std::size_t>(picked));
+    atk_object_notify_state_change(ATK_OBJECT(item), ATK_STATE_SELECTED, TRUE);
+  }
+  g_signal_emit_by_name(PartFor(combo->widget, Kind::Menu, 0), "selection-changed");
+  g_signal_emit_by_name(combo, "selection-changed");
+  g_object_notify(G_OBJECT(combo), "accessible-name");
+}
+
+// A line view's current row, told as its active descendant while the view has
+// the focus (a screen reader reads it then), and when the focus comes to it.
+void TrackCurrentRow(Accessible* view, bool focus_came) {
+  const std::optional<LineViewState> state = LineViewOf(view->widget);
+  if (!state) return;
+  Seen& seen = *view->seen;
+  const bool moved = state->current != seen.current || state->generation != seen.generation;
+  const std::size_t was = seen.current;
+  seen.current = state->current;
+  seen.generation = state->generation;
+  if ((!moved && !focus_came) || Fl::focus() != view->widget || state->count == 0) return;
+  // ATK counts rows in an int.
+  if (state->current > static_cast<std::size_t>(INT_MAX)) return;
+  if (moved) {
+    if (Accessible* old = FindPart(view->widget, Kind::Row, was)) {
+      atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
+    }
+  }
+  Accessible* row = PartFor(view->widget, Kind::Row, state->current);
+  g_signal_emit_by_name(view, "active-descendant-changed", row);
+  atk_object_notify_state_change(ATK_OBJECT(row), ATK_STATE_FOCUSED, TRUE);
+}
+
 void Track() {
   TrackWindows();
   Fl_Widget* focus = Fl::focus();
+  AtkObject* focused_before = focused_object;
   SetFocused(focus && KindOf(focus) != Kind::Hidden && focus->top_window() ? ObjectFor(focus) : nullptr);
+  const bool focus_moved = focused_object != focused_before;
   Retell();
   for (Accessible* object : AllObjects()) {
     if (!object->widget) continue;
-    if (object->kind == Kind::RadioButton) {
+    if (object->kind == Kind::ComboBox) {
+      TrackPick(object);
+    } else if (object->kind == Kind::LineView) {
+      TrackCurrentRow(object, focus_moved && ATK_OBJECT(object) == focused_object);
+    } else if (object->kind == Kind::RadioButton || object->kind == Kind::CheckBox) {
       const bool checked = static_cast<Fl_Button*>(object->widget)->value() != 0;
       if (checked != object->seen->checked) {
         object->seen->checked = checked;

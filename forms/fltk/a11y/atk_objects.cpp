@@ -3,6 +3,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
@@ -15,7 +17,9 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 
 #include "forms/text.h"
@@ -33,7 +37,8 @@ Host host{};
 // and EditableText; top-level windows add Window (for its activate and create
 // signals).
 
-GType accessible_type = 0, action_type = 0, text_type = 0, window_type = 0;
+GType accessible_type = 0, action_type = 0, text_type = 0, window_type = 0, combo_type = 0,
+      selection_type = 0, row_type = 0;
 AtkObjectClass* parent_class = nullptr;
 
 Accessible* AsAccessible(gpointer object) { return reinterpret_cast<Accessible*>(object); }
@@ -50,9 +55,34 @@ std::string CaptionOf(const char* label) {
   return text;
 }
 
+// A menu item's text: the drop-down list doubles '@' and '&' in it.
+std::string ItemText(const char* label) {
+  std::string text;
+  if (!label) return text;
+  for (const char* p = label; *p; ++p) {
+    text.push_back(*p);
+    if ((*p == '@' || *p == '&') && p[1] == *p) ++p;
+  }
+  return text;
+}
+
+bool IsPart(Kind kind) { return kind == Kind::Menu || kind == Kind::MenuItem || kind == Kind::Row; }
+
+Fl_Choice* ChoiceOf(Fl_Widget* w) { return dynamic_cast<Fl_Choice*>(w); }
+
+// A drop-down list's items (its menu array ends with an empty item).
+int ItemCount(Fl_Choice* choice) { return choice ? std::max(choice->size() - 1, 0) : 0; }
+
+// Rows are counted in ATK's int: beyond INT_MAX lines, the last ones are not offered.
+gint RowCount(const LineViewState& view) {
+  return static_cast<gint>(std::min(view.count, static_cast<std::size_t>(INT_MAX)));
+}
+
 std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
   std::vector<Fl_Widget*> children;
   Fl_Group* group = widget ? widget->as_group() : nullptr;
+  // A line view's children are its rows (parts), not its scroll bars.
+  if (LineViewOf(widget)) return children;
   if (!group) return children;
   for (int i = 0; i < group->children(); ++i) {
     Fl_Widget* child = group->child(i);
@@ -75,11 +105,81 @@ std::string FieldName(Fl_Widget* field) {
 }
 
 bool TakesFocus(Fl_Widget* w) {
-  return w->visible_focus() && (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w));
+  return w->visible_focus() &&
+         (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w) || ChoiceOf(w) || LineViewOf(w));
 }
 
 Fl_Input_* InputOf(gpointer object) { return dynamic_cast<Fl_Input_*>(WidgetOf(object)); }
 FieldText& TextOf(gpointer object) { return AsAccessible(object)->seen->text; }
+
+// --- Parts: a drop-down list's items, a line view's rows ---------------------------
+
+// Counts the turns of FLTK's loop, between which a view's lines may change.
+unsigned long turn = 0;
+
+// A row longer than this is offered up to it, so that its offsets fit ATK's int.
+constexpr std::size_t kMaxRowChars = std::size_t{1} << 24;
+
+// The row text last read: a screen reader asks a row many questions in a row,
+// each answered from one reading of its line. Read again in a later turn of
+// FLTK's loop, which may have changed the lines.
+struct RowReading {
+  Fl_Widget* view = nullptr;
+  std::size_t index = 0;
+  unsigned long turn = 0;
+  FieldText text;
+};
+RowReading reading;
+
+// A row's text; null for a row past the last line or of a view gone.
+const FieldText* RowText(Accessible* a) {
+  if (a->kind != Kind::Row || !a->widget) return nullptr;
+  const std::optional<LineViewState> view = LineViewOf(a->widget);
+  if (!view || a->seen->index >= view->count) return nullptr;
+  if (reading.view != a->widget || reading.index != a->seen->index || reading.turn != turn) {
+    std::string line = host.line_view_line ? host.line_view_line(*a->widget, a->seen->index) : std::string();
+    if (line.size() > kMaxRowChars) line.resize(kMaxRowChars);
+    reading.view = nullptr;  // until the text is in
+    reading.text.Replace(0, static_cast<std::size_t>(reading.text.Count()), line);
+    reading.view = a->widget;
+    reading.index = a->seen->index;
+    reading.turn = turn;
+  }
+  return &reading.text;
+}
+
+bool RowOnScreen(const Accessible* a, const LineViewState& view) {
+  return a->seen->index >= view.top && a->seen->index - view.top < view.shown;
+}
+
+void PartStates(Accessible* a, AtkStateSet* states) {
+  Fl_Widget* w = a->widget;
+  const std::size_t index = a->seen->index;
+  const std::optional<LineViewState> view = a->kind == Kind::Row ? LineViewOf(w) : std::nullopt;
+  const bool gone = !w || (a->kind == Kind::MenuItem && index >= static_cast<std::size_t>(ItemCount(ChoiceOf(w)))) ||
+                    (a->kind == Kind::Row && (!view || index >= view->count));
+  if (gone) {
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return;
+  }
+  atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+  if (w->active_r()) {
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+  }
+  if (a->kind == Kind::MenuItem) {
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    if (ChoiceOf(w)->value() == static_cast<int>(index)) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  } else if (a->kind == Kind::Row) {
+    const bool shown = w->visible_r() && w->top_window() && w->top_window()->shown();
+    if (shown && RowOnScreen(a, *view)) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (index == view->current) {
+      atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+      if (Fl::focus() == w) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    }
+  }
+}
 
 // --- AtkObject ------------------------------------------------------------------
 
@@ -91,8 +191,21 @@ const gchar* GetName(AtkObject* object) {
     name = program_invocation_short_name;
   } else if (!w) {
     name.clear();
-  } else if (a->kind == Kind::Field || a->kind == Kind::Notification) {
+  } else if (a->kind == Kind::Field || a->kind == Kind::ComboBox || a->kind == Kind::LineView) {
     name = FieldName(w);
+  } else if (a->kind == Kind::Notification) {
+    // A field's reading is named as the field is; a label's says its caption
+    // and needs no name.
+    name = KindOf(w) == Kind::Field ? FieldName(w) : std::string();
+  } else if (a->kind == Kind::Menu) {
+    name.clear();
+  } else if (a->kind == Kind::MenuItem) {
+    Fl_Choice* choice = ChoiceOf(w);
+    const auto index = static_cast<int>(std::min(a->seen->index, static_cast<std::size_t>(INT_MAX)));
+    name = choice && index < ItemCount(choice) ? ItemText(choice->text(index)) : std::string();
+  } else if (a->kind == Kind::Row) {
+    const FieldText* text = RowText(a);
+    name = text ? Utf8FromAnsi(text->Ansi()) : std::string();
   } else if (Fl_Widget* label = a->kind == Kind::Panel && host.label_of ? host.label_of(*w) : nullptr) {
     name = CaptionOf(label->label());
   } else {
@@ -134,6 +247,12 @@ AtkRole GetRole(AtkObject* object) {
     case Kind::Panel: return ATK_ROLE_PANEL;
     case Kind::Label: return ATK_ROLE_LABEL;
     case Kind::RadioButton: return ATK_ROLE_RADIO_BUTTON;
+    case Kind::CheckBox: return ATK_ROLE_CHECK_BOX;
+    case Kind::ComboBox: return ATK_ROLE_COMBO_BOX;
+    case Kind::Menu: return ATK_ROLE_MENU;
+    case Kind::MenuItem: return ATK_ROLE_MENU_ITEM;
+    case Kind::LineView: return ATK_ROLE_LIST;
+    case Kind::Row: return ATK_ROLE_LIST_ITEM;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
     case Kind::Field: return ATK_ROLE_ENTRY;
     case Kind::Notification: return ATK_ROLE_NOTIFICATION;
@@ -150,6 +269,8 @@ AtkObject* GetParent(AtkObject* object) {
     Fl_Window* window = a->widget->top_window();
     return window ? ATK_OBJECT(ObjectFor(window)) : nullptr;
   }
+  if (a->kind == Kind::Menu || a->kind == Kind::Row) return ATK_OBJECT(ObjectFor(a->widget));
+  if (a->kind == Kind::MenuItem) return ATK_OBJECT(PartFor(a->widget, Kind::Menu, 0));
   Fl_Group* parent = a->widget->parent();
   return parent ? ATK_OBJECT(ObjectFor(parent)) : nullptr;
 }
@@ -157,8 +278,18 @@ AtkObject* GetParent(AtkObject* object) {
 gint GetNChildren(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   if (a->kind == Kind::Root) return static_cast<gint>(RootWindows().size());
-  if (a->kind == Kind::Notification) return 0;
-  return static_cast<gint>(ExposedChildren(a->widget).size());
+  switch (a->kind) {
+    case Kind::Notification:
+    case Kind::MenuItem:
+    case Kind::Row: return 0;
+    case Kind::ComboBox: return a->widget ? 1 : 0;
+    case Kind::Menu: return ItemCount(ChoiceOf(a->widget));
+    case Kind::LineView: {
+      const std::optional<LineViewState> view = LineViewOf(a->widget);
+      return view ? RowCount(*view) : 0;
+    }
+    default: return static_cast<gint>(ExposedChildren(a->widget).size());
+  }
 }
 
 AtkObject* RefChild(AtkObject* object, gint index) {
@@ -166,6 +297,13 @@ AtkObject* RefChild(AtkObject* object, gint index) {
   Accessible* child = nullptr;
   if (a->kind == Kind::Root) {
     if (index >= 0 && index < static_cast<gint>(RootWindows().size())) child = RootWindows()[index];
+  } else if (a->kind == Kind::ComboBox || a->kind == Kind::Menu || a->kind == Kind::LineView) {
+    if (a->widget && index >= 0 && index < GetNChildren(object)) {
+      const Kind part = a->kind == Kind::ComboBox ? Kind::Menu : a->kind == Kind::Menu ? Kind::MenuItem : Kind::Row;
+      child = PartFor(a->widget, part, static_cast<std::size_t>(index));
+    }
+  } else if (IsPart(a->kind)) {
+    return nullptr;
   } else {
     const std::vector<Fl_Widget*> children = ExposedChildren(a->widget);
     if (index >= 0 && index < static_cast<gint>(children.size())) child = ObjectFor(children[index]);
@@ -177,6 +315,8 @@ gint GetIndexInParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   // A notification is not among its window's children: it is only ever told of.
   if (a->kind == Kind::Root || a->kind == Kind::Notification || !a->widget) return -1;
+  // A part's index is below its parent's count, itself an int.
+  if (IsPart(a->kind)) return static_cast<gint>(std::min(a->seen->index, static_cast<std::size_t>(INT_MAX)));
   if (a->kind == Kind::Window) {
     auto& windows = RootWindows();
     auto it = std::find(windows.begin(), windows.end(), a);
@@ -203,6 +343,10 @@ AtkStateSet* RefStateSet(AtkObject* object) {
     }
     return states;
   }
+  if (IsPart(a->kind)) {
+    PartStates(a, states);
+    return states;
+  }
   if (w->visible()) atk_state_set_add_state(states, ATK_STATE_VISIBLE);
   if (w->visible_r() && w->top_window() && w->top_window()->shown()) {
     atk_state_set_add_state(states, ATK_STATE_SHOWING);
@@ -222,6 +366,7 @@ AtkStateSet* RefStateSet(AtkObject* object) {
         atk_state_set_add_state(states, ATK_STATE_RESIZABLE);
       }
       break;
+    case Kind::CheckBox:
     case Kind::RadioButton:
       atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
       if (static_cast<Fl_Button*>(w)->value()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
@@ -230,6 +375,9 @@ AtkStateSet* RefStateSet(AtkObject* object) {
       if (!static_cast<Fl_Input_*>(w)->readonly()) atk_state_set_add_state(states, ATK_STATE_EDITABLE);
       atk_state_set_add_state(states, ATK_STATE_SINGLE_LINE);
       atk_state_set_add_state(states, ATK_STATE_SELECTABLE_TEXT);
+      break;
+    case Kind::LineView:
+      atk_state_set_add_state(states, ATK_STATE_MANAGES_DESCENDANTS);
       break;
     default:
       break;
@@ -283,7 +431,25 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   *width = w->w();
   *height = w->h();
   // FLTK places widgets relative to their window.
-  const int in_window_x = is_window ? 0 : w->x(), in_window_y = is_window ? 0 : w->y();
+  int in_window_x = is_window ? 0 : w->x(), in_window_y = is_window ? 0 : w->y();
+  Accessible* a = AsAccessible(component);
+  if (a->kind == Kind::Row) {
+    // A row off screen has no box; one on screen is its band of the view.
+    const std::optional<LineViewState> view = LineViewOf(w);
+    if (!view || !RowOnScreen(a, *view)) {
+      *width = *height = 0;
+      return;
+    }
+    in_window_x = view->text_x;
+    in_window_y = view->text_y + static_cast<int>(a->seen->index - view->top) * view->row_height;
+    *width = view->text_w;
+    *height = view->row_height;
+    if (coords == ATK_XY_PARENT) {
+      *x = in_window_x - w->x();
+      *y = in_window_y - w->y();
+      return;
+    }
+  }
   switch (coords) {
     case ATK_XY_SCREEN:
       *x = in_window_x + (top ? top->x() : 0);
@@ -303,9 +469,10 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   }
 }
 
+// A part takes the focus for its widget.
 gboolean GrabFocus(AtkComponent* component) {
   Fl_Widget* w = WidgetOf(component);
-  return w && TakesFocus(w) && w->take_focus();
+  return w && TakesFocus(w) && (Fl::focus() == w || w->take_focus());
 }
 
 void ComponentInit(gpointer iface, gpointer) {
@@ -318,11 +485,25 @@ void ComponentInit(gpointer iface, gpointer) {
 
 // What a click does, as FLTK's own Space on a focused button does it.
 void Click(Fl_Widget* widget) {
+  // A drop-down list's press opens its list, as a click on it does.
+  if (Fl_Choice* choice = ChoiceOf(widget)) {
+    if (!choice->active_r() || ItemCount(choice) == 0) return;
+    const Fl_Menu_Item* picked =
+        choice->menu()->pulldown(choice->x(), choice->y(), choice->w(), choice->h(), choice->mvalue(), choice);
+    if (picked) choice->picked(picked);
+    return;
+  }
   auto* button = dynamic_cast<Fl_Button*>(widget);
   if (!button || !button->active_r()) return;
   if (button->type() == FL_RADIO_BUTTON) {
     if (button->value()) return;
     button->setonly();
+    button->set_changed();
+    if (button->when() & (FL_WHEN_CHANGED | FL_WHEN_RELEASE)) button->do_callback();
+    return;
+  }
+  if (button->type() == FL_TOGGLE_BUTTON) {
+    button->value(!button->value());
     button->set_changed();
     if (button->when() & (FL_WHEN_CHANGED | FL_WHEN_RELEASE)) button->do_callback();
     return;
@@ -353,7 +534,10 @@ gboolean DoAction(AtkAction* action, gint index) {
 
 gint GetNActions(AtkAction*) { return 1; }
 
-const gchar* GetActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+const gchar* GetActionName(AtkAction* action, gint index) {
+  if (index != 0) return nullptr;
+  return AsAccessible(action)->kind == Kind::ComboBox ? "press" : "click";
+}
 
 void ActionInit(gpointer iface, gpointer) {
   auto* action = static_cast<AtkActionIface*>(iface);
@@ -634,6 +818,150 @@ void EditableTextInit(gpointer iface, gpointer) {
   e->paste_text = Guarded<PasteText>;
 }
 
+// --- AtkSelection: a drop-down list's picked item ------------------------------
+//
+// On the list and on its menu, as GTK's combo box offers it: a screen reader
+// says the picked item's name as the list's value.
+
+Fl_Choice* SelectionChoice(AtkSelection* selection) { return ChoiceOf(WidgetOf(selection)); }
+
+gint GetSelectionCount(AtkSelection* selection) {
+  Fl_Choice* choice = SelectionChoice(selection);
+  return choice && choice->value() >= 0 && choice->value() < ItemCount(choice) ? 1 : 0;
+}
+
+AtkObject* RefSelection(AtkSelection* selection, gint index) {
+  Fl_Choice* choice = SelectionChoice(selection);
+  if (index != 0 || GetSelectionCount(selection) == 0) return nullptr;
+  return ATK_OBJECT(g_object_ref(PartFor(choice, Kind::MenuItem, static_cast<std::size_t>(choice->value()))));
+}
+
+gboolean IsChildSelected(AtkSelection* selection, gint index) {
+  Fl_Choice* choice = SelectionChoice(selection);
+  return choice && index >= 0 && index == choice->value();
+}
+
+// The program's own pick: the list tells the change, as when the user picks.
+gboolean PickItem(AtkSelection* selection, gint index) {
+  Fl_Choice* choice = SelectionChoice(selection);
+  if (!choice || !choice->active_r() || index < 0 || index >= ItemCount(choice)) return FALSE;
+  if (choice->value() != index) {
+    choice->value(index);
+    choice->redraw();
+    choice->do_callback();
+  }
+  return TRUE;
+}
+
+void SelectionInit(gpointer iface, gpointer) {
+  auto* selection = static_cast<AtkSelectionIface*>(iface);
+  selection->get_selection_count = Guarded<GetSelectionCount>;
+  selection->ref_selection = Guarded<RefSelection>;
+  selection->is_child_selected = Guarded<IsChildSelected>;
+  selection->add_selection = Guarded<PickItem>;
+}
+
+// --- AtkText of a row: its line, read only -------------------------------------
+
+const FieldText* RowTextOf(gpointer object) { return RowText(AsAccessible(object)); }
+
+gchar* GetRowText(AtkText* text, gint start, gint end) {
+  const FieldText* t = RowTextOf(text);
+  if (!t) return g_strdup("");
+  const std::string piece = t->Utf8(t->Range(start, end));
+  return g_strndup(piece.data(), piece.size());
+}
+
+gint GetRowCharacterCount(AtkText* text) {
+  const FieldText* t = RowTextOf(text);
+  return t ? t->Count() : 0;
+}
+
+gunichar GetRowCharacterAtOffset(AtkText* text, gint offset) {
+  const FieldText* t = RowTextOf(text);
+  if (!t || offset < 0 || offset >= t->Count()) return 0;
+  return CodePointFromAnsi(t->Ansi()[static_cast<std::size_t>(offset)]);
+}
+
+gint GetRowCaretOffset(AtkText* text) { return RowTextOf(text) ? 0 : -1; }
+
+gchar* RowPiece(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
+  *start = *end = -1;
+  const FieldText* t = RowTextOf(text);
+  const std::optional<Span> piece = t ? t->PieceAt(offset, unit) : std::nullopt;
+  if (!piece) return g_strdup("");
+  *start = piece->start;
+  *end = piece->end;
+  const std::string utf8 = t->Utf8(*piece);
+  return g_strndup(utf8.data(), utf8.size());
+}
+
+gchar* GetRowStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
+                            gint* end) {
+  const Unit unit = granularity == ATK_TEXT_GRANULARITY_CHAR   ? Unit::kCharacter
+                    : granularity == ATK_TEXT_GRANULARITY_WORD ? Unit::kWord
+                                                               : Unit::kLine;
+  return RowPiece(text, offset, unit, start, end);
+}
+
+gchar* GetRowTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+  const Unit unit = boundary == ATK_TEXT_BOUNDARY_CHAR ? Unit::kCharacter
+                    : boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END
+                        ? Unit::kWord
+                        : Unit::kLine;
+  return RowPiece(text, offset, unit, start, end);
+}
+
+AtkAttributeSet* RowAttributes() {
+  auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  a->name = g_strdup(atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE));
+  a->value = g_strdup("false");
+  return g_slist_prepend(nullptr, a);
+}
+
+AtkAttributeSet* GetRowRunAttributes(AtkText* text, gint, gint* start, gint* end) {
+  const FieldText* t = RowTextOf(text);
+  *start = 0;
+  *end = t ? t->Count() : 0;
+  return t ? RowAttributes() : nullptr;
+}
+
+AtkAttributeSet* GetRowDefaultAttributes(AtkText* text) { return RowTextOf(text) ? RowAttributes() : nullptr; }
+
+// A character's cell in the monospaced grid; past the last one (or any offset
+// beyond the text), the caret's place there, zero wide; none off screen.
+void GetRowCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width, gint* height,
+                            AtkCoordType coords) {
+  GetExtents(ATK_COMPONENT(text), x, y, width, height, coords);
+  Accessible* a = AsAccessible(text);
+  LineViewState view;
+  const FieldText* t = RowTextOf(text);
+  if (!t || !host.line_view_state || !host.line_view_state(*a->widget, view) || *height == 0 || offset < 0) return;
+  const int count = t->Count();
+  offset = std::min(offset, count);
+  const double from_left =
+      (static_cast<double>(offset) - static_cast<double>(view.left)) * view.column_width;
+  if (from_left < 0 || from_left >= view.text_w) {
+    *width = *height = 0;
+    return;
+  }
+  *x += static_cast<int>(from_left);
+  *width = offset < count ? static_cast<int>(view.column_width) : 0;
+}
+
+void RowTextInit(gpointer iface, gpointer) {
+  auto* t = static_cast<AtkTextIface*>(iface);
+  t->get_text = Guarded<GetRowText>;
+  t->get_character_count = Guarded<GetRowCharacterCount>;
+  t->get_character_at_offset = Guarded<GetRowCharacterAtOffset>;
+  t->get_caret_offset = Guarded<GetRowCaretOffset, -1>;
+  t->get_string_at_offset = Guarded<GetRowStringAtOffset>;
+  t->get_text_at_offset = Guarded<GetRowTextAtOffset>;
+  t->get_run_attributes = Guarded<GetRowRunAttributes>;
+  t->get_default_attributes = Guarded<GetRowDefaultAttributes>;
+  t->get_character_extents = Guarded<GetRowCharacterExtents>;
+}
+
 void WindowInit(gpointer, gpointer) {}
 
 GType Derived(const char* name, std::initializer_list<std::pair<GType, GInterfaceInitFunc>> ifaces) {
@@ -653,7 +981,11 @@ GType Derived(const char* name, std::initializer_list<std::pair<GType, GInterfac
 GType TypeFor(Kind kind) {
   switch (kind) {
     case Kind::RadioButton:
+    case Kind::CheckBox:
     case Kind::Button: return action_type;
+    case Kind::ComboBox: return combo_type;
+    case Kind::Menu: return selection_type;
+    case Kind::Row: return row_type;
     case Kind::Field: return text_type;
     case Kind::Window: return window_type;
     default: return accessible_type;
@@ -669,6 +1001,17 @@ std::unordered_map<Fl_Widget*, Accessible*>& Objects() {
   static std::unordered_map<Fl_Widget*, Accessible*> objects;
   return objects;
 }
+
+using PartKey = std::tuple<Fl_Widget*, Kind, std::size_t>;
+std::map<PartKey, Accessible*>& Parts() {
+  static std::map<PartKey, Accessible*> parts;
+  return parts;
+}
+
+// Rows no one else holds are let go once there are more parts than this, so
+// that a reader walking tens of millions of rows does not keep an object for
+// each; one that still asks an old row by its path is then told it is gone.
+constexpr std::size_t kKeptParts = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -688,14 +1031,20 @@ void RegisterTypes() {
   text_type = Derived("VorelkAccessibleText",
                       {{ATK_TYPE_TEXT, TextInit}, {ATK_TYPE_EDITABLE_TEXT, EditableTextInit}});
   window_type = Derived("VorelkAccessibleWindow", {{ATK_TYPE_WINDOW, WindowInit}});
+  combo_type = Derived("VorelkAccessibleComboBox", {{ATK_TYPE_ACTION, ActionInit}, {ATK_TYPE_SELECTION, SelectionInit}});
+  selection_type = Derived("VorelkAccessibleMenu", {{ATK_TYPE_SELECTION, SelectionInit}});
+  row_type = Derived("VorelkAccessibleRow", {{ATK_TYPE_TEXT, RowTextInit}});
 }
 
 Kind KindOf(Fl_Widget* w) {
   if (!w->parent() && w->as_window()) return Kind::Window;
   if (auto* button = dynamic_cast<Fl_Button*>(w)) {
-    return button->type() == FL_RADIO_BUTTON ? Kind::RadioButton : Kind::Button;
+    if (button->type() == FL_RADIO_BUTTON) return Kind::RadioButton;
+    return dynamic_cast<Fl_Check_Button*>(w) ? Kind::CheckBox : Kind::Button;
   }
   if (dynamic_cast<Fl_Input_*>(w)) return Kind::Field;
+  if (ChoiceOf(w)) return Kind::ComboBox;
+  if (LineViewOf(w)) return Kind::LineView;
   if (w->as_group()) return Kind::Panel;
   if (w->label() && *w->label()) return Kind::Label;
   return Kind::Hidden;
@@ -718,7 +1067,15 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   atk_object_initialize(ATK_OBJECT(a), nullptr);
   // What it is now is what it was: only later changes are events.
   Seen& seen = *a->seen;
-  if (kind == Kind::RadioButton) seen.checked = static_cast<Fl_Button*>(widget)->value() != 0;
+  if (kind == Kind::RadioButton || kind == Kind::CheckBox) {
+    seen.checked = static_cast<Fl_Button*>(widget)->value() != 0;
+  }
+  if (kind == Kind::ComboBox) seen.picked = ChoiceOf(widget)->value();
+  if (kind == Kind::LineView) {
+    const std::optional<LineViewState> view = LineViewOf(widget);
+    seen.current = view ? view->current : 0;
+    seen.generation = view ? view->generation : 0;
+  }
   if (kind == Kind::Field) {
     auto* in = static_cast<Fl_Input_*>(widget);
     seen.text.AssignUtf8(std::string_view(in->value(), static_cast<std::size_t>(in->size())));
@@ -777,6 +1134,46 @@ std::vector<Accessible*>& RootWindows() {
   return windows;
 }
 
+Accessible* FindPart(Fl_Widget* widget, Kind kind, std::size_t index) {
+  auto& parts = Parts();
+  auto it = parts.find(PartKey{widget, kind, index});
+  return it != parts.end() && it->second->widget == widget ? it->second : nullptr;
+}
+
+Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index) {
+  if (Accessible* part = FindPart(widget, kind, index)) return part;
+  Accessible* a = AsAccessible(g_object_new(TypeFor(kind), nullptr));
+  if (!a->seen) {
+    g_object_unref(a);
+    throw std::bad_alloc();
+  }
+  a->kind = kind;
+  a->widget = widget;
+  a->seen->index = index;
+  Fl::watch_widget_pointer(a->widget);
+  atk_object_initialize(ATK_OBJECT(a), nullptr);
+  auto& parts = Parts();
+  auto [it, added] = parts.emplace(PartKey{widget, kind, index}, a);
+  if (!added) {
+    g_object_unref(it->second);
+    it->second = a;
+  }
+  return a;
+}
+
+std::optional<LineViewState> LineViewOf(Fl_Widget* widget) {
+  LineViewState state;
+  if (!widget || !host.line_view_state || !host.line_view_state(*widget, state)) return std::nullopt;
+  return state;
+}
+
+std::string AnnouncedText(Fl_Widget& widget) {
+  if (auto* in = dynamic_cast<Fl_Input_*>(&widget)) {
+    return std::string(in->value(), static_cast<std::size_t>(std::max(in->size(), 0)));
+  }
+  return CaptionOf(widget.label());
+}
+
 std::vector<Accessible*> AllObjects() {
   std::vector<Accessible*> all;
   for (const auto& [widget, object] : Objects()) all.push_back(object);
@@ -794,6 +1191,30 @@ void ForgetDeadObjects() {
       it = objects->erase(it);
     }
   }
+  // Rows no one else holds go once there are many, but a view's current row,
+  // which a screen reader follows, stays.
+  auto& parts = Parts();
+  const bool crowded = parts.size() > kKeptParts;
+  std::unordered_map<Fl_Widget*, std::size_t> current;
+  const auto is_current = [&](Accessible* row) {
+    auto it = current.find(row->widget);
+    if (it == current.end()) {
+      const std::optional<LineViewState> view = LineViewOf(row->widget);
+      it = current.emplace(row->widget, view ? view->current : 0).first;
+    }
+    return it->second == row->seen->index;
+  };
+  for (auto it = parts.begin(); it != parts.end();) {
+    Accessible* part = it->second;
+    const bool spare = crowded && part->kind == Kind::Row && G_OBJECT(part)->ref_count == 1 && !is_current(part);
+    if (part->widget && !spare) {
+      ++it;
+      continue;
+    }
+    g_object_unref(part);
+    it = parts.erase(it);
+  }
+  ++turn;
 }
 
 Accessible* FindObject(Fl_Widget* widget) {

@@ -36,7 +36,14 @@ constexpr auto Guarded = &Guard<F, kOnFailure...>::Call;
 
 // A Notification stands for a field whose text the program has read out: it
 // is shown (as a desktop's notification is) each time, wherever the focus is.
-enum class Kind { Root, Window, Panel, Label, RadioButton, Button, Field, Notification, Hidden };
+//
+// A drop-down list (ComboBox) holds a Menu of MenuItems, and a line view
+// (LineView) its Rows: these parts stand for no widget of their own, and are
+// made only when asked for.
+enum class Kind {
+  Root, Window, Panel, Label, RadioButton, CheckBox, Button, Field, ComboBox, Menu, MenuItem,
+  LineView, Row, Notification, Hidden
+};
 
 // What an accessible object last told about its widget, so that only the
 // differences are sent.
@@ -51,11 +58,15 @@ struct Seen {
   int unread_size = -1;  // the field's size when its text could not be copied
   std::string said;      // a notification's text
   bool showing = false;  // a notification's, since its first time
+  std::size_t index = 0;  // a part's place in its widget: an item's, a row's
+  int picked = -1;        // a drop-down list's item
+  std::size_t current = 0;       // a line view's current line
+  unsigned long generation = 0;  // and its lines
 };
 
 // One accessible object per widget (and one root for the program). `widget`
 // is watched by FLTK: it turns null when the widget is deleted, and the object
-// then answers as defunct.
+// then answers as defunct. A part's `widget` is the widget it belongs to.
 struct Accessible {
   AtkObject parent;
   Fl_Widget* widget;
@@ -76,6 +87,15 @@ Accessible* Root();
 std::vector<Accessible*>& RootWindows();
 // The notification that reads out `field`'s text, made on first use.
 Accessible* NotificationFor(Fl_Widget* field);
+// The part `index` of `kind` (Menu, MenuItem, Row) of `widget`, made on first
+// use; kept while something else holds it too, or while few are made.
+Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index);
+// The part made so far, or null.
+Accessible* FindPart(Fl_Widget* widget, Kind kind, std::size_t index);
+// The state of a line view, or nullopt for any other widget.
+std::optional<LineViewState> LineViewOf(Fl_Widget* widget);
+// What a notification says for `widget`: a field's text, a label's caption.
+std::string AnnouncedText(Fl_Widget& widget);
 // Every object made so far for a widget (live or defunct).
 std::vector<Accessible*> AllObjects();
 // Drops the objects whose widget is gone.

@@ -2,6 +2,7 @@
 #ifndef VORELK_FORMS_FLTK_A11Y_MODULE_H
 #define VORELK_FORMS_FLTK_A11Y_MODULE_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,23 @@ struct TextChange {
 };
 // Called as each change is made, once the field holds its new text.
 using TextListener = void (*)(Fl_Widget& field, const TextChange& change);
-// Called when the program has a field's text read out, wherever the focus is.
+// Called when the program has a field's text or a label's caption read out,
+// wherever the focus is.
 using AnnounceListener = void (*)(Fl_Widget& field);
+
+// A line view as it stands: its lines, and where they are drawn.
+struct LineViewState {
+  std::size_t count = 0;    // lines
+  std::size_t current = 0;  // the current line (0 when there are none)
+  std::size_t top = 0;      // the first line on screen
+  std::size_t shown = 0;    // lines on screen, the last one maybe in part
+  std::size_t left = 0;     // the first column on screen
+  unsigned long generation = 0;  // changes whenever the lines are replaced
+  // Where line `top`, column `left` is drawn, relative to the window; a row's
+  // and a column's size in pixels.
+  int text_x = 0, text_y = 0, text_w = 0, row_height = 1;
+  double column_width = 1;
+};
 
 // What the program hands the module. Plain function pointers: the module sees
 // the form toolkit only through these.
@@ -36,10 +52,16 @@ struct Host {
   bool (*paste_clipboard)(Fl_Widget& field);
   // From now on every field tells `listener` of each change of its text.
   void (*listen_to_fields)(TextListener listener);
-  // From now on every field tells `listener` when its text is to be read out.
+  // From now on every field and label tells `listener` when what it shows is
+  // to be read out.
   void (*listen_to_announcements)(AnnounceListener listener);
   // The label that names a panel (one of its children), or null.
   Fl_Widget* (*label_of)(Fl_Widget& panel);
+  // Whether `widget` is a line view; if so `state` is filled in.
+  bool (*line_view_state)(Fl_Widget& widget, LineViewState& state);
+  // Line `index` of a line view (Windows-1252), as its source gives it; empty
+  // past the last line or for any other widget.
+  std::string (*line_view_line)(Fl_Widget& view, std::size_t index);
 };
 
 // The module's entry point, `extern "C"`, looked up by this name. Returns false
