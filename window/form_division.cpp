@@ -73,12 +73,20 @@ void TFormDivision::Bind() {
   ShowLines();
   ShowStep();
   ShowReceiver();
+  built_ = true;
+}
+
+void TFormDivision::Say(forms::TLabel& label, const std::string& text) {
+  if (text == label.Caption()) return;
+  label.SetCaption(text);
+  // What the window says as it opens is read with it; later changes are news.
+  if (built_ && !text.empty()) label.Announce();
 }
 
 void TFormDivision::ShowSummary() {
   const DivisionSession& s = session_;
   ViewSummary->SetLines(s.SummaryLineCount(), [&s](std::size_t i) { return s.SummaryLine(i); });
-  LabelGeneratorMessage->SetCaption(s.GeneratorMessage());
+  Say(*LabelGeneratorMessage, s.GeneratorMessage());
 }
 
 void TFormDivision::ShowLines() {
@@ -96,21 +104,17 @@ void TFormDivision::ShowCurrentStep() {
 
 void TFormDivision::ShowStep() {
   const DivisionSession& s = session_;
-  const std::string line = s.StepLineText();
   ShowCurrentStep();
-  LabelStepMessage->SetCaption(s.StepMessage());
-  if (line != LabelStep->Caption()) {
-    LabelStep->SetCaption(line);
-    LabelStep->Announce();
-  }
+  Say(*LabelStep, s.StepLineText());
+  Say(*LabelStepMessage, s.StepMessage());
 }
 
 void TFormDivision::ShowReceiver() {
   const DivisionSession& s = session_;
-  LabelVerdict->SetCaption(s.VerdictLine());
+  Say(*LabelVerdict, s.VerdictLine());
   ViewReceived->SetLines(s.ReceivedLineCount(), [&s](std::size_t i) { return s.ReceivedViewLine(i); });
   ViewErrorAlone->SetLines(s.ErrorLineCount(), [&s](std::size_t i) { return s.ErrorViewLine(i); });
-  LabelReceiverMessage->SetCaption(s.ReceiverMessage());
+  Say(*LabelReceiverMessage, s.ReceiverMessage());
 }
 
 void TFormDivision::Divide() {

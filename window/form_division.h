@@ -93,8 +93,11 @@ class TFormDivision : public forms::TForm {
   // A new message, or a new typed generator, as the fields hold them.
   void Divide();
   void PickGenerator();
+  // A status line's new text, read out to a screen reader once the window is up.
+  void Say(forms::TLabel& label, const std::string& text);
 
   DivisionSession session_;
+  bool built_ = false;
 };
 
 const forms::TFormLayout& FormDivisionLayout();
