@@ -584,6 +584,11 @@ TEST(DivisionSession, AMillionCharacterTextOpensAndJumpsToItsLastStep) {
   s.FlipBit(8000010);
   EXPECT_GT(s.ReceiverViewColumn(), 0u);
   EXPECT_EQ(s.ReceiverColumnAt(20 + position(8000010) - position(s.ReceiverViewColumn())), 8000010u);
+  // A view scrolled to the error's characters finds the flipped bit there.
+  const auto [error_first, error_last] = s.ReceiverCharacters();
+  EXPECT_EQ(error_first, 20 + position(8000010) - position(s.ReceiverViewColumn()));
+  EXPECT_EQ(s.ReceiverColumnAt(error_first), 8000010u);
+  EXPECT_GT(error_last, error_first);
   EXPECT_NE(s.Received().remainder(), 0u);
   EXPECT_EQ(s.Received().remainder(), s.ErrorAlone().remainder());
 }

@@ -865,6 +865,41 @@ TEST_F(ControlsTest, ALeftClickOnALineViewTellsTheCharacterUnderItCountingTheSid
   EXPECT_EQ(moves, (std::vector<std::size_t>{2})) << "another button only moves the current line";
 }
 
+TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfView) {
+  auto* view = Get<TLineView>("View");
+  // Lines nobody has drawn yet may be far wider than those on screen.
+  view->SetLines(2, [](std::size_t i) { return i == 0 ? std::string("short") : std::string(5000, 'w'); });
+  std::vector<std::size_t> lefts;
+  view->OnClickCharacter = [&](std::size_t, std::size_t index) { lefts.push_back(index); };
+  Fl::flush();
+  Fl_Widget& area = W("View");
+  fl_font(FL_COURIER, fltk::Scaled(11));
+  const int row = fl_height();
+  const double column = fl_width("0", 1);
+  const auto visible = static_cast<std::size_t>((area.w() - Fl::box_dw(area.box()) - Fl::scrollbar_size()) / column);
+  // The character in the first column in view, on the wide line.
+  const auto left = [&] {
+    lefts.clear();
+    Fl::flush();
+    gui::ClickAt(area, Fl::box_dx(area.box()) + static_cast<int>(0.5 * column), Fl::box_dy(area.box()) + row + row / 2);
+    return lefts.empty() ? SIZE_MAX : lefts.front();
+  };
+
+  view->ShowCharacters(3000, 3020);
+  const std::size_t at = left();
+  EXPECT_EQ(at, 3000 - visible / 4) << "a quarter of the view leads to them";
+  view->ShowCharacters(3010, 3015);  // in view already: nothing moves
+  EXPECT_EQ(left(), at);
+  view->ShowCharacters(at + visible - 2, at + visible + 10);  // past the right edge
+  EXPECT_GT(left(), at);
+  view->ShowCharacters(10, 20);
+  EXPECT_EQ(left(), 0u);
+  view->ShowCharacters(4000, 3000);  // a reversed range is its first character
+  const std::size_t reversed = left();
+  EXPECT_LE(reversed, 4000u);
+  EXPECT_GT(reversed + visible, 4000u);
+}
+
 TEST_F(ControlsTest, AFormsShortcutWorksFromEveryControlAndTypesNothing) {
   int runs = 0;
   form_->AddShortcut(ShortCut(vkF2), [&] { ++runs; });

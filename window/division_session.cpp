@@ -132,6 +132,7 @@ void DivisionSession::Rebuild() {
   view_column_ = 0;
   FollowStep();
   receiver_view_column_ = 0;
+  receiver_focus_ = {0, 0};
   receiver_message_.clear();
 }
 
@@ -440,6 +441,7 @@ void DivisionSession::ChangeError(calc::BitVector error, std::size_t focus, std:
     receiver.Divide(divisor_, compact_);
   }
   receiver_view_column_ = FollowColumns(receiver_view_column_, receiver.frame.size(), focus, focus_end);
+  receiver_focus_ = {focus, focus_end};
   Fire({false, false, false, true});
 }
 
@@ -519,6 +521,14 @@ void DivisionSession::ClearError() {
 
 std::size_t DivisionSession::ReceivedLineCount() const { return TheReceiver().received_layout->LineCount(); }
 std::size_t DivisionSession::ErrorLineCount() const { return TheReceiver().alone_layout->LineCount(); }
+
+std::pair<std::size_t, std::size_t> DivisionSession::ReceiverCharacters() const {
+  const std::size_t margin = TheReceiver().received_layout->Margin();
+  const auto [first, last] = receiver_focus_;
+  const std::size_t from = std::max(first, receiver_view_column_) - receiver_view_column_;
+  const std::size_t to = std::max(last, receiver_view_column_) - receiver_view_column_;
+  return {margin + Position(from), margin + Position(to)};
+}
 
 std::string DivisionSession::ReceivedViewLine(std::size_t line) const {
   return ViewOf(*TheReceiver().received_layout, line, receiver_view_column_);

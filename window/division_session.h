@@ -182,6 +182,9 @@ class DivisionSession {
   std::string ErrorViewLine(std::size_t line) const;
   std::string ErrorLineSlice(std::size_t line, std::size_t first, std::size_t count) const;
   std::size_t ReceiverViewColumn() const { return receiver_view_column_; }
+  // Characters [first, last) of the receiver views' lines where the last error
+  // placed stands, as CurrentCharacters for the division.
+  std::pair<std::size_t, std::size_t> ReceiverCharacters() const;
   // The frame column under character `index` of a receiver view's line (the
   // column a click or the keyboard points at), none in the margin or a blank
   // between groups.
@@ -267,6 +270,7 @@ class DivisionSession {
   // division and the error pattern determine.
   mutable std::unique_ptr<Receiver> receiver_;
   std::size_t receiver_view_column_ = 0;
+  std::pair<std::size_t, std::size_t> receiver_focus_{0, 0};  // the frame's columns of the last error placed
   std::string receiver_message_;
 };
 

@@ -114,6 +114,9 @@ void TFormDivision::ShowReceiver() {
   Say(*LabelVerdict, s.VerdictLine());
   ViewReceived->SetLines(s.ReceivedLineCount(), [&s](std::size_t i) { return s.ReceivedViewLine(i); });
   ViewErrorAlone->SetLines(s.ErrorLineCount(), [&s](std::size_t i) { return s.ErrorViewLine(i); });
+  const auto [first, last] = s.ReceiverCharacters();
+  ViewReceived->ShowCharacters(first, last);
+  ViewErrorAlone->ShowCharacters(first, last);
   Say(*LabelReceiverMessage, s.ReceiverMessage());
 }
 

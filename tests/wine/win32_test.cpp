@@ -1226,6 +1226,35 @@ TEST_F(ControlsTest, ALineViewTellsTheCharacterClickedCountingTheSidewaysScroll)
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
 }
 
+TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfView) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  // Lines nobody has drawn yet may be far wider than those on screen.
+  view->SetLines(2, [](std::size_t i) { return i == 0 ? std::string("court") : std::string(2000, '1'); });
+  const HWND list = Handle("View");
+  HDC dc = GetDC(list);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const int column = metrics.tmAveCharWidth;
+  ASSERT_GT(column, 0);
+  RECT client;
+  GetClientRect(list, &client);
+  const int visible = (client.right - client.left) / column;
+  const auto left = [&] { return GetScrollPos(list, SB_HORZ) / column; };
+
+  view->ShowCharacters(1500, 1520);
+  const int at = left();
+  EXPECT_EQ(at, 1500 - visible / 4) << "a quarter of the view leads to them";
+  view->ShowCharacters(1510, 1515);  // in view already: nothing moves
+  EXPECT_EQ(left(), at);
+  view->ShowCharacters(static_cast<std::size_t>(at + visible - 2), static_cast<std::size_t>(at + visible + 10));
+  EXPECT_GT(left(), at);
+  view->ShowCharacters(10, 20);
+  EXPECT_EQ(left(), 0);
+}
+
 // A line view's accessible object, as a screen reader gets it (WM_GETOBJECT).
 struct RowsObject {
   explicit RowsObject(HWND list) {
