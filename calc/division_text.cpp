@@ -13,7 +13,7 @@ namespace calc {
 namespace {
 
 constexpr std::size_t kHeaderLines = 4;  // ruler, quotient, vinculum, dividend
-constexpr std::size_t kLinesPerStep = 3;  // subtrahend, rule, remainder
+constexpr std::size_t kLinesPerStep = DivisionLayout::kLinesPerStep;
 
 // Where column c stands after the margin: a blank after every group of four.
 std::size_t Position(std::size_t column) { return column + column / 4; }

@@ -48,6 +48,9 @@ namespace calc {
 // keeps a reference to the division, which must outlive it.
 class DivisionLayout {
  public:
+  // Each step's rows: its subtrahend, the rule and the remainder under it.
+  static constexpr std::size_t kLinesPerStep = 3;
+
   DivisionLayout(const Division& division, bool compact);
 
   std::size_t LineCount() const;

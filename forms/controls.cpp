@@ -177,6 +177,13 @@ void TLineView::SetLines(std::size_t count, TLineSource line) {
 
 std::size_t TLineView::CurrentLine() const { return count_ ? Native().CurrentLine() : 0; }
 
+void TLineView::ShowLines(std::size_t first, std::size_t last) {
+  if (count_ == 0) return;
+  first = std::min(first, count_ - 1);
+  last = std::clamp(last, first + 1, count_);
+  Native().ShowLines(first, last);
+}
+
 void TLineView::ShowCharacters(std::size_t first, std::size_t last) {
   if (last < first) last = first;
   Native().ShowCharacters(first, last);

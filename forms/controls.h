@@ -202,6 +202,9 @@ class TLineView : public TControl {
   // The current line; 0 when there are none. SetCurrentLine clamps to the last.
   std::size_t CurrentLine() const;
   void SetCurrentLine(std::size_t index);
+  // Scrolls, when they are not in view already, so that lines [first, last)
+  // are (from the first when they do not all fit); the current line stays.
+  void ShowLines(std::size_t first, std::size_t last);
   // Scrolls sideways, when they are not in view already, so that characters
   // [first, last) of the lines are (the first of them when they do not fit).
   void ShowCharacters(std::size_t first, std::size_t last);

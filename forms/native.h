@@ -53,6 +53,12 @@ class Widget {
   }
   virtual std::size_t CurrentLine() const { return 0; }
   virtual void SetCurrentLine(std::size_t index) { (void)index; }
+  // Line views: scrolled so that lines [first, last) are in view (first <
+  // last <= count), from the first when they do not all fit.
+  virtual void ShowLines(std::size_t first, std::size_t last) {
+    (void)first;
+    (void)last;
+  }
   // Line views: scrolled sideways so that characters [first, last) are in view
   // (first <= last), or the first of them when they do not fit.
   virtual void ShowCharacters(std::size_t first, std::size_t last) {

@@ -865,6 +865,41 @@ TEST_F(ControlsTest, ALeftClickOnALineViewTellsTheCharacterUnderItCountingTheSid
   EXPECT_EQ(moves, (std::vector<std::size_t>{2})) << "another button only moves the current line";
 }
 
+TEST_F(ControlsTest, ALineViewScrollsToLinesOnlyWhenTheyAreOutOfViewAndKeepsItsCurrentLine) {
+  auto* view = Get<TLineView>("View");
+  LineLog log;
+  view->SetLines(1000, log.Source());
+  Fl::flush();
+  const std::set<std::size_t> first_screen(log.asked.begin(), log.asked.end());
+  const std::size_t rows = first_screen.size() - 1;  // whole rows; one more shows in part
+  const auto on_screen = [&] {
+    log.asked.clear();
+    W("View").redraw();
+    Fl::flush();
+    return std::set<std::size_t>(log.asked.begin(), log.asked.end());
+  };
+
+  // The current line at the bottom, and the two after it brought in.
+  view->SetCurrentLine(rows - 1);
+  view->ShowLines(rows - 1, rows + 2);
+  std::set<std::size_t> shown = on_screen();
+  EXPECT_TRUE(shown.count(rows - 1) && shown.count(rows + 1)) << "from " << *shown.begin();
+  EXPECT_EQ(view->CurrentLine(), rows - 1);
+  // Lines already in view move nothing.
+  const std::size_t top = *shown.begin();
+  view->ShowLines(top + 1, top + 3);
+  EXPECT_EQ(*on_screen().begin(), top);
+  // Above the view: they come in from the top; too many to fit: from the first.
+  view->ShowLines(0, 2);
+  EXPECT_EQ(*on_screen().begin(), 0u);
+  view->ShowLines(500, 500 + 3 * rows);
+  EXPECT_EQ(*on_screen().begin(), 500u);
+  // Past the end, the range stops at the last line.
+  view->ShowLines(998, 5000);
+  shown = on_screen();
+  EXPECT_TRUE(shown.count(998) && shown.count(999));
+}
+
 TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfView) {
   auto* view = Get<TLineView>("View");
   // Lines nobody has drawn yet may be far wider than those on screen.

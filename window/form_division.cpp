@@ -98,6 +98,7 @@ void TFormDivision::ShowLines() {
 void TFormDivision::ShowCurrentStep() {
   const DivisionSession& s = session_;
   ViewDivision->SetCurrentLine(s.CurrentLine());
+  ViewDivision->ShowLines(s.CurrentLine(), s.CurrentLine() + calc::DivisionLayout::kLinesPerStep);
   const auto [first, last] = s.CurrentCharacters();
   ViewDivision->ShowCharacters(first, last);
 }

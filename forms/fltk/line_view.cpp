@@ -98,6 +98,11 @@ class LineArea : public Fl_Group {
     redraw();
   }
 
+  void ShowLines(std::size_t first, std::size_t last) {
+    if (first >= top_ && last <= top_ + Rows()) return;
+    ScrollTo(first < top_ || last - first >= Rows() ? first : last - Rows());
+  }
+
   // Sideways to characters [first, last), with a quarter of the view before
   // them when it moves, so what leads there shows too.
   void ShowCharacters(std::size_t first, std::size_t last) {
@@ -364,6 +369,7 @@ class LineView : public FltkWidget {
   std::size_t CurrentLine() const override { return area_.w->Current(); }
   void SetCurrentLine(std::size_t index) override { area_.w->SetCurrent(index); }
   void ShowCharacters(std::size_t first, std::size_t last) override { area_.w->ShowCharacters(first, last); }
+  void ShowLines(std::size_t first, std::size_t last) override { area_.w->ShowLines(first, last); }
   void SetOnChange(std::function<void()> handler) override { area_.w->SetOnChange(std::move(handler)); }
   void SetOnCopy(std::function<void()> handler) override { area_.w->SetOnCopy(std::move(handler)); }
   void SetOnClickCharacter(std::function<void(std::size_t, std::size_t)> handler) override {

@@ -70,6 +70,19 @@ class LineView : public ControlWindow {
     return index == LB_ERR || index < 0 ? 0 : static_cast<std::size_t>(index);
   }
 
+  void ShowLines(std::size_t first, std::size_t last) override {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const LRESULT height = SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0);
+    const std::size_t rows =
+        height > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>((client.bottom - client.top) / height)) : 1;
+    const LRESULT top_index = SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0);
+    const std::size_t top = top_index > 0 ? static_cast<std::size_t>(top_index) : 0;
+    if (first >= top && last <= top + rows) return;
+    const std::size_t to = first < top || last - first >= rows ? first : last - rows;
+    SendMessageW(Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(std::min<std::size_t>(to, INT_MAX - 1)), 0);
+  }
+
   // Sideways to characters [first, last), with a quarter of the view before
   // them when it moves, so what leads there shows too.
   void ShowCharacters(std::size_t first, std::size_t last) override {

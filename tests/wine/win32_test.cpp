@@ -1226,6 +1226,31 @@ TEST_F(ControlsTest, ALineViewTellsTheCharacterClickedCountingTheSidewaysScroll)
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
 }
 
+TEST_F(ControlsTest, ALineViewScrollsToLinesOnlyWhenTheyAreOutOfViewAndKeepsItsCurrentLine) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(1000, [](std::size_t i) { return std::to_string(i); });
+  const HWND list = Handle("View");
+  RECT client;
+  GetClientRect(list, &client);
+  const auto height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  const auto rows = static_cast<std::size_t>((client.bottom - client.top) / height);
+  ASSERT_GT(rows, 3u);
+  const auto top = [&] { return static_cast<std::size_t>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+
+  // The current line at the bottom, and the two after it brought in.
+  view->SetCurrentLine(rows - 1);
+  view->ShowLines(rows - 1, rows + 2);  // up to line rows + 1: two rows scrolled
+  EXPECT_EQ(top(), 2u);
+  EXPECT_EQ(view->CurrentLine(), rows - 1);
+  view->ShowLines(4, 6);  // in view already: nothing moves
+  EXPECT_EQ(top(), 2u);
+  view->ShowLines(0, 2);  // above: from the top
+  EXPECT_EQ(top(), 0u);
+  view->ShowLines(500, 500 + 3 * rows);  // too many to fit: from the first
+  EXPECT_EQ(top(), 500u);
+}
+
 TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfView) {
   auto* view = form_->Find<forms::TLineView>("View");
   // Lines nobody has drawn yet may be far wider than those on screen.
