@@ -116,6 +116,9 @@ void TEdit::AddContextMenuItem(std::string_view caption, std::function<void()> h
   native::AddContextMenuItem(Native(), std::string(caption), std::move(handler));
 }
 
+// A message of millions of characters is held once, by the field.
+void TEdit::SetText(std::string_view text) { Native().SetCaption(text); }
+
 void TEdit::Announce() { Native().Announce(); }
 
 void TLabel::Announce() { Native().Announce(); }

@@ -141,7 +141,8 @@ class TEdit : public TControl {
   explicit TEdit(TWinControl& parent);
   // The text as the user left it, one byte a character.
   std::string Text() const;
-  void SetText(std::string_view text) { SetCaption(text); }
+  // The field holds the text; Caption() keeps only the layout's first text.
+  void SetText(std::string_view text);
   void Clear() { SetText({}); }
   // An entry of the field's context menu (right button, the Menu key,
   // Shift+F10), after the usual ones (edit_menu.h), which stay.

@@ -25,7 +25,7 @@ class Widget {
 
   virtual void SetBounds(const TRect& rect) = 0;
   // A form's title, a label's or button's caption, the text of an edit.
-  virtual void SetCaption(const std::string& text) = 0;
+  virtual void SetCaption(std::string_view text) = 0;
   virtual void SetFont(const TFont& font) = 0;
   virtual void SetColor(TColor color) = 0;
   // On a form or a panel: the focusable children in the order Tab visits them.

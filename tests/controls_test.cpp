@@ -15,7 +15,7 @@ class FontRecorder : public native::Widget {
  public:
   explicit FontRecorder(std::optional<TFont>* sent) : sent_(sent) {}
   void SetBounds(const TRect&) override {}
-  void SetCaption(const std::string&) override {}
+  void SetCaption(std::string_view) override {}
   void SetFont(const TFont& font) override { *sent_ = font; }
   void SetColor(TColor) override {}
 

@@ -68,7 +68,7 @@ class ComboBox : public FltkWidget {
   Fl_Widget& widget() override { return *choice_.w; }
 
   // The control's caption is not shown: a drop-down list shows its item.
-  void SetCaption(const std::string&) override {}
+  void SetCaption(std::string_view) override {}
 
   void SetFont(const TFont& font) override {
     FltkWidget::SetFont(font);

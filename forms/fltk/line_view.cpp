@@ -359,7 +359,7 @@ class LineView : public FltkWidget {
   Fl_Widget& widget() override { return *area_.w; }
 
   // A view has no caption of its own to show.
-  void SetCaption(const std::string&) override {}
+  void SetCaption(std::string_view) override {}
 
   void SetFont(const TFont& font) override {
     area_.w->SetText(fltk::Scaled(font.PixelHeight()), FlColor(font.color));

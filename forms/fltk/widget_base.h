@@ -24,7 +24,7 @@ inline Fl_Color FlColor(TColor c) { return fl_rgb_color(c.red, c.green, c.blue);
 
 // FLTK reads '@' in any label as a symbol and '&' in a button's as a shortcut
 // mark; captions are plain text, so both are doubled.
-inline std::string LabelText(const std::string& ansi, bool shortcut_marks) {
+inline std::string LabelText(std::string_view ansi, bool shortcut_marks) {
   std::string label;
   for (char c : Utf8FromAnsi(ansi)) {
     if (c == '@' || (c == '&' && shortcut_marks)) label.push_back(c);
@@ -65,7 +65,7 @@ class FltkWidget : public Widget {
     for (FltkWidget* child : children_) child->SetBounds(child->layout_);
   }
 
-  void SetCaption(const std::string& text) override {
+  void SetCaption(std::string_view text) override {
     widget().copy_label(LabelText(text, false).c_str());
     widget().redraw();
   }

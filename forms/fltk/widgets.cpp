@@ -77,7 +77,7 @@ class Form : public FltkWidget {
     window_->MoveAnchor();
   }
 
-  void SetCaption(const std::string& text) override {
+  void SetCaption(std::string_view text) override {
     window_->copy_label(Utf8FromAnsi(text).c_str());
   }
 
@@ -335,7 +335,7 @@ class Field : public Fl_Input {
   void Announce() {
     if (announce_listener) announce_listener(*this);
   }
-  void SetText(const std::string& utf8) {
+  void SetText(std::string_view utf8) {
     const int before = size();
     if (value(utf8.data(), static_cast<int>(utf8.size()))) Tell({0, before, size()});
   }
@@ -368,8 +368,13 @@ class Edit : public FltkWidget {
   }
   Fl_Widget& widget() override { return *field_.w; }
 
-  void SetCaption(const std::string& text) override {
-    field_.w->SetText(Utf8FromAnsi(text));
+  void SetCaption(std::string_view text) override {
+    // ASCII is the same in UTF-8: a long message is not copied once more.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
+      field_.w->SetText(text);
+    } else {
+      field_.w->SetText(Utf8FromAnsi(text));
+    }
   }
 
   void SetFont(const TFont& font) override {

@@ -16,7 +16,7 @@ class ComboBox : public ControlWindow {
   }
 
   // A drop-down list shows its item, not a caption.
-  void SetCaption(const std::string&) override {}
+  void SetCaption(std::string_view) override {}
 
   void SetItems(const std::vector<std::string>& items) override {
     SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);

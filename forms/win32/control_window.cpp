@@ -59,7 +59,7 @@ void ControlWindow::SetBounds(const TRect& rect) {
                at.Height() + ExtraHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ControlWindow::SetCaption(const std::string& text) {
+void ControlWindow::SetCaption(std::string_view text) {
   SetWindowTextW(hwnd_, WideFromAnsi(text).c_str());
 }
 

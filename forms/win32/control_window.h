@@ -27,7 +27,7 @@ class ControlWindow : public native::Widget {
 
   void SetOrigin(int left, int top) override;
   void SetBounds(const TRect& rect) override;
-  void SetCaption(const std::string& text) override;
+  void SetCaption(std::string_view text) override;
   void SetFont(const TFont& font) override;
   void SetColor(TColor) override {}
   void FollowInTabOrder(native::Widget* previous) override;

@@ -33,7 +33,7 @@ class LineView : public ControlWindow {
            true);
   }
 
-  void SetCaption(const std::string&) override {}
+  void SetCaption(std::string_view) override {}
 
   void SetFont(const TFont& font) override {
     text_color_ = RGB(font.color.red, font.color.green, font.color.blue);

@@ -133,7 +133,7 @@ class Window : public native::Widget {
     Place();
   }
 
-  void SetCaption(const std::string& text) override {
+  void SetCaption(std::string_view text) override {
     const std::wstring wide = WideFromAnsi(text);
     if (kind_ == Kind::Edit) {
       SetOwnText(wide);
