@@ -1,14 +1,12 @@
 /* division_bench.cpp -- opening the step-by-step division and jumping to its last step, against the calcul */
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "calc/calculate.h"
 #include "calc/division.h"
 #include "calc/division_text.h"
@@ -122,20 +121,6 @@ void JumpToLast(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Jump(d, layout));
 }
 
-// Resident memory from /proc/self/status, in bytes: "VmRSS" now, "VmHWM" the peak.
-std::size_t StatusBytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key + ":") {
-      std::size_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
-
 // The peak resident memory added by opening the view and jumping to the last
 // step, per message bit; the input text is there before, as the window holds it.
 void PeakMemory(benchmark::State& state) {
@@ -143,9 +128,7 @@ void PeakMemory(benchmark::State& state) {
   double per_bit = 0;
   double growth = 0;
   for (auto _ : state) {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-    const std::size_t before = StatusBytes("VmRSS");
+    const std::size_t before = RestartPeak();
     {
       const calc::Division d = calc::Division::OfInput(input, Generator());
       const calc::DivisionLayout layout(d, false);

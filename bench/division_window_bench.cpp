@@ -7,7 +7,6 @@
 // server too), printed as ratios to the calcul of the same run.
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #undef Button1  // X's name for the first pointer button; the main window has its own
@@ -16,29 +15,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "forms/application.h"
 #include "window/form1.h"
 #include "window/form_division.h"
 
 namespace {
-
-// Resident memory from /proc/self/status, in bytes: "VmRSS" now, "VmHWM" the peak.
-std::size_t StatusBytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string word;
-  while (status >> word) {
-    if (word == key + ":") {
-      std::size_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-  }
-  return 0;
-}
 
 // Everything asked of the X server is drawn and answered.
 void Drawn() {
@@ -88,9 +73,7 @@ void Run(const Case& c, int rounds) {
 
   // The memory first: the peak that the first opening and the jump add, the
   // input being in its field already.
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-  const std::size_t before = StatusBytes("VmRSS");
+  const std::size_t before = RestartPeak();
   Form1->OpenDivision();
   Drawn();
   Form1->DivisionForm()->ButtonLast->OnClick(nullptr);
