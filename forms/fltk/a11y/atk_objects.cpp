@@ -584,6 +584,18 @@ gboolean SetCaretOffset(AtkText* text, gint offset) {
   return TRUE;
 }
 
+// The piece of text a reader asks for, by either of ATK's two ways of naming it.
+Unit UnitOf(AtkTextGranularity granularity) {
+  return granularity == ATK_TEXT_GRANULARITY_CHAR   ? Unit::kCharacter
+         : granularity == ATK_TEXT_GRANULARITY_WORD ? Unit::kWord
+                                                    : Unit::kLine;
+}
+Unit UnitOf(AtkTextBoundary boundary) {
+  return boundary == ATK_TEXT_BOUNDARY_CHAR ? Unit::kCharacter
+         : boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END ? Unit::kWord
+                                                                                           : Unit::kLine;
+}
+
 gchar* Piece(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
   *start = *end = -1;
   const std::optional<Span> piece = InputOf(text) ? TextOf(text).PieceAt(offset, unit) : std::nullopt;
@@ -595,18 +607,11 @@ gchar* Piece(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
 
 gchar* GetStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
                          gint* end) {
-  const Unit unit = granularity == ATK_TEXT_GRANULARITY_CHAR   ? Unit::kCharacter
-                    : granularity == ATK_TEXT_GRANULARITY_WORD ? Unit::kWord
-                                                               : Unit::kLine;
-  return Piece(text, offset, unit, start, end);
+  return Piece(text, offset, UnitOf(granularity), start, end);
 }
 
 gchar* GetTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-  const Unit unit = boundary == ATK_TEXT_BOUNDARY_CHAR ? Unit::kCharacter
-                    : boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END
-                        ? Unit::kWord
-                        : Unit::kLine;
-  return Piece(text, offset, unit, start, end);
+  return Piece(text, offset, UnitOf(boundary), start, end);
 }
 
 std::string ColorText(Fl_Color color) {
@@ -898,18 +903,11 @@ gchar* RowPiece(AtkText* text, gint offset, Unit unit, gint* start, gint* end) {
 
 gchar* GetRowStringAtOffset(AtkText* text, gint offset, AtkTextGranularity granularity, gint* start,
                             gint* end) {
-  const Unit unit = granularity == ATK_TEXT_GRANULARITY_CHAR   ? Unit::kCharacter
-                    : granularity == ATK_TEXT_GRANULARITY_WORD ? Unit::kWord
-                                                               : Unit::kLine;
-  return RowPiece(text, offset, unit, start, end);
+  return RowPiece(text, offset, UnitOf(granularity), start, end);
 }
 
 gchar* GetRowTextAtOffset(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
-  const Unit unit = boundary == ATK_TEXT_BOUNDARY_CHAR ? Unit::kCharacter
-                    : boundary == ATK_TEXT_BOUNDARY_WORD_START || boundary == ATK_TEXT_BOUNDARY_WORD_END
-                        ? Unit::kWord
-                        : Unit::kLine;
-  return RowPiece(text, offset, unit, start, end);
+  return RowPiece(text, offset, UnitOf(boundary), start, end);
 }
 
 AtkAttributeSet* RowAttributes() {
