@@ -5,8 +5,10 @@
 #include <FL/Fl_Window.H>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "forms/application.h"
 #include "forms/fltk/backend.h"
@@ -90,6 +92,47 @@ TEST_F(DivisionWindowTest, F2OpensOnTheMainWindowsInputAndGeneratorAndLeavesItAs
     EXPECT_EQ(form_->Edit2->Text(), "0000 ");
     EXPECT_TRUE(form_->sequence2->Checked());
     EXPECT_TRUE(WidgetOf(*form_).as_window()->shown());
+  }
+}
+
+// A 1024 x 768 projector at 96 dpi, less a title bar and a task bar: the whole
+// window within 1024 x 700, every control inside the client area, and Tab
+// reaching every control that takes the focus, each once a round.
+TEST_F(DivisionWindowTest, TheWindowFitsAProjectorAndTabReachesEveryControl) {
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  Fl_Window& window = *WidgetOf(*d).as_window();
+  // The frame a desktop draws round it: 8 px a side and a 31 px title bar at most.
+  EXPECT_LE(window.w() + 16, 1024);
+  EXPECT_LE(window.h() + 8 + 31, 700);
+  std::vector<Fl_Widget*> stops;
+  std::function<void(forms::TControl&)> visit = [&](forms::TControl& control) {
+    Fl_Widget& widget = WidgetOf(control);
+    const int right = widget.x() + widget.w(), bottom = widget.y() + widget.h();
+    EXPECT_TRUE(widget.x() >= 0 && widget.y() >= 0 && right <= window.w() && bottom <= window.h())
+        << control.Name() << " lies outside the window";
+    if (auto* container = dynamic_cast<forms::TWinControl*>(&control)) {
+      for (const auto& child : container->Controls()) visit(*child);
+    } else if (control.TabOrder() >= 0 && widget.active_r()) {
+      stops.push_back(&widget);
+    }
+  };
+  for (const auto& child : d->Controls()) visit(*child);
+  ASSERT_FALSE(stops.empty());
+
+  Focus(*d->EditMessage);
+  std::vector<Fl_Widget*> reached;
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    Fl_Widget* focus = Fl::focus();
+    // A line view's focus is its drawing area, a child of what the form knows.
+    while (focus && std::find(stops.begin(), stops.end(), focus) == stops.end()) focus = focus->parent();
+    if (focus) reached.push_back(focus);
+    gui::PressKey(XK_Tab);
+    gui::Settle();
+  }
+  for (Fl_Widget* stop : stops) {
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), stop), 1)
+        << (stop->label() ? stop->label() : "a control without caption") << " reached by Tab";
   }
 }
 

@@ -29,7 +29,10 @@ class TFormDivision : public forms::TForm {
   forms::TButton* ButtonDivide = nullptr;
   forms::TCheckBox* CheckCompact = nullptr;
   forms::TCheckBox* CheckExercise = nullptr;
+  forms::TCheckBox* CheckReveal = nullptr;
+  forms::TCheckBox* CheckGroups = nullptr;
   forms::TButton* ButtonCopy = nullptr;
+  forms::TButton* ButtonSave = nullptr;
   forms::TLabel* LabelGeneratorMessage = nullptr;
   forms::TPanel* PanelSummary = nullptr;
   forms::TLabel* LabelSummary = nullptr;
@@ -47,6 +50,10 @@ class TFormDivision : public forms::TForm {
   forms::TButton* ButtonGoTo = nullptr;
   forms::TLabel* LabelStep = nullptr;
   forms::TLabel* LabelStepMessage = nullptr;
+  forms::TLabel* LabelScore = nullptr;
+  forms::TPanel* PanelAnswerBit = nullptr;
+  forms::TLabel* LabelAnswerBit = nullptr;
+  forms::TEdit* EditAnswerBit = nullptr;
   forms::TPanel* PanelAnswer = nullptr;
   forms::TLabel* LabelAnswer = nullptr;
   forms::TEdit* EditAnswer = nullptr;

@@ -1,22 +1,29 @@
 /* form_division_layout.cpp -- the « Division pas à pas » window's layout as data */
 #include "window/form_division.h"
 
-// Outer size 976 x 910; coordinates are layout pixels relative to the parent's
-// client area. Every field, list and view sits in a panel of its own after its
-// label, which names it for screen readers.
+// Outer size 1000 x 672, which is also the smallest: with its title bar and a
+// task bar it fits a 1024 x 768 screen at 96 dpi. Coordinates are layout pixels
+// relative to the parent's client area. Every field, list and view sits in a
+// panel of its own after its label, which names it for screen readers.
 //
-//   +------------------------------------------------------------------------+
-//   | [Message            ] [Générateur        v] [autre g(x)]               |
-//   | [Diviser] [x] disposition compacte  [x] mode exercice   [Copier ...]   |
-//   | [Résumé: generator, M, Q, R, the check                              ]  |
-//   | [Division: ruler, quotient, dividend, the steps' rows               ]  |
-//   | [Première][Précédente][Suivante][Dernière] [Aller à l'étape ..] [Reste]|
-//   |  Étape k/N : ...                                                       |
-//   |  Récepteur ... verdict                                                 |
-//   | [Division de T XOR E            ] [Division de E seul              ]   |
-//   | [Bit à inverser] [Motif E] [Salve : position] [longueur] [Ajouter]     |
-//   | [Erreur indétectable] [Effacer E] [Copier le récepteur]  message       |
-//   +------------------------------------------------------------------------+
+// The division fills the left column and the receiver the right one; when the
+// window grows, the division's view takes the width and both columns' views
+// the height.
+//
+//   +-----------------------------------------------------------------------+
+//   | [Message              ] [Générateur        v] [autre g(x)          ]  |
+//   | [Diviser] [x] compacte [x] exercice [x] révéler [x] groupes [Copier][Enr.]
+//   |  generator message                                                    |
+//   | [Résumé                          ]  Récepteur ...                     |
+//   | [Division                        ]  verdict                           |
+//   | [                                ]  [Division de T XOR E          ]   |
+//   | [                                ]  [Division de E seul           ]   |
+//   | [Première][Préc.][Suiv.][Dern.] [Aller à]  [Bit à inverser] [Motif E] |
+//   | [Bit de quotient] [Votre reste ...] [Vérifier][Voir]  [Salve] [long.] |
+//   |                                     [Erreur indét.][Effacer][Copier]  |
+//   |  Étape k/N : ...                                                      |
+//   |  step message                 score                                   |
+//   +-----------------------------------------------------------------------+
 
 namespace {
 
@@ -27,120 +34,166 @@ constexpr std::string_view kSansSerif = "MS Sans Serif";
 
 constexpr TFont Font(forms::TColor color, int height) { return TFont{kSansSerif, height, color}; }
 
+// Anchor sets by what a control follows as the window grows.
+constexpr forms::TAnchors kTopLeft = forms::akLeft | forms::akTop;
+constexpr forms::TAnchors kTopWide = forms::akLeft | forms::akTop | forms::akRight;
+constexpr forms::TAnchors kTopRight = forms::akTop | forms::akRight;
+constexpr forms::TAnchors kAllSides = forms::akLeft | forms::akTop | forms::akRight | forms::akBottom;
+constexpr forms::TAnchors kBottomLeft = forms::akLeft | forms::akBottom;
+constexpr forms::TAnchors kBottomWide = forms::akLeft | forms::akRight | forms::akBottom;
+constexpr forms::TAnchors kRightTall = forms::akTop | forms::akRight | forms::akBottom;
+constexpr forms::TAnchors kBottomRight = forms::akRight | forms::akBottom;
+
 }  // namespace
 
-#define CONTROL(member, ...) {#member, __VA_ARGS__, forms::TForm::Bind<&TFormDivision::member>}
+// CONTROL(member, anchors, kind, parent, {left, top, width, height}, tab order, caption, font)
+#define CONTROL(member, anchors, ...) \
+  {#member, __VA_ARGS__, forms::TForm::Bind<&TFormDivision::member>, anchors}
 
 const forms::TFormLayout& FormDivisionLayout() {
   static const forms::TFormLayout layout{
       "FormDivision",
-      {250, 40, 976, 910},
+      {12, 4, 1000, 672},
       "Division pas à pas",
       forms::clBtnFace,
       Font(forms::clWindowText, -11),
       {
-          // CONTROL(name, kind, parent, {left, top, width, height}, tab order, caption, font)
-          CONTROL(PanelMessage, TControlKind::Panel, "", {8, 8, 452, 50}, 0, "", {}),
-          CONTROL(LabelMessage, TControlKind::Label, "PanelMessage", {8, 6, 436, 16}, -1,
+          // The message and the generator, across the top.
+          CONTROL(PanelMessage, kTopWide, TControlKind::Panel, "", {8, 8, 440, 50}, 0, "", {}),
+          CONTROL(LabelMessage, kTopWide, TControlKind::Label, "PanelMessage", {8, 6, 424, 16}, -1,
               "Message (chaine binaire ou texte)", {}),
-          CONTROL(EditMessage, TControlKind::Edit, "PanelMessage", {8, 24, 436, 21}, 0, "", {}),
-          CONTROL(PanelGenerator, TControlKind::Panel, "", {468, 8, 300, 50}, 1, "", {}),
-          CONTROL(LabelGenerator, TControlKind::Label, "PanelGenerator", {8, 6, 284, 16}, -1,
-              "Générateur", {}),
-          CONTROL(ComboGenerator, TControlKind::ComboBox, "PanelGenerator", {8, 24, 284, 21}, 0,
+          CONTROL(EditMessage, kTopWide, TControlKind::Edit, "PanelMessage", {8, 24, 424, 21}, 0,
               "", {}),
-          CONTROL(PanelTyped, TControlKind::Panel, "", {776, 8, 176, 50}, 2, "", {}),
-          CONTROL(LabelTyped, TControlKind::Label, "PanelTyped", {8, 6, 160, 16}, -1,
+          CONTROL(PanelGenerator, kTopRight, TControlKind::Panel, "", {456, 8, 300, 50}, 1, "", {}),
+          CONTROL(LabelGenerator, kTopLeft, TControlKind::Label, "PanelGenerator", {8, 6, 284, 16},
+              -1, "Générateur", {}),
+          CONTROL(ComboGenerator, kTopLeft, TControlKind::ComboBox, "PanelGenerator",
+              {8, 24, 284, 21}, 0, "", {}),
+          CONTROL(PanelTyped, kTopRight, TControlKind::Panel, "", {764, 8, 220, 50}, 2, "", {}),
+          CONTROL(LabelTyped, kTopLeft, TControlKind::Label, "PanelTyped", {8, 6, 204, 16}, -1,
               "autre g(x) : bits ou polynôme", {}),
-          CONTROL(EditGenerator, TControlKind::Edit, "PanelTyped", {8, 24, 160, 21}, 0, "", {}),
-          CONTROL(ButtonDivide, TControlKind::Button, "", {8, 64, 96, 25}, 3, "Diviser", {}),
-          CONTROL(CheckCompact, TControlKind::CheckBox, "", {116, 68, 290, 17}, 4,
+          CONTROL(EditGenerator, kTopLeft, TControlKind::Edit, "PanelTyped", {8, 24, 204, 21}, 0,
+              "", {}),
+          CONTROL(ButtonDivide, kTopLeft, TControlKind::Button, "", {8, 64, 90, 25}, 3, "Diviser",
+              {}),
+          CONTROL(CheckCompact, kTopLeft, TControlKind::CheckBox, "", {106, 68, 262, 17}, 4,
               "disposition compacte (sans les lignes 0…0)", {}),
-          CONTROL(CheckExercise, TControlKind::CheckBox, "", {416, 68, 150, 17}, 5,
+          CONTROL(CheckExercise, kTopLeft, TControlKind::CheckBox, "", {374, 68, 104, 17}, 5,
               "mode exercice", {}),
-          CONTROL(ButtonCopy, TControlKind::Button, "", {812, 64, 140, 25}, 6,
+          CONTROL(CheckReveal, kTopLeft, TControlKind::CheckBox, "", {484, 68, 130, 17}, 6,
+              "révéler pas à pas", {}),
+          CONTROL(CheckGroups, kTopLeft, TControlKind::CheckBox, "", {620, 68, 128, 17}, 7,
+              "groupes de 4 bits", {}),
+          CONTROL(ButtonCopy, kTopRight, TControlKind::Button, "", {756, 64, 122, 25}, 8,
               "Copier la division", {}),
-          CONTROL(LabelGeneratorMessage, TControlKind::Label, "", {8, 94, 944, 16}, -1, "",
+          CONTROL(ButtonSave, kTopRight, TControlKind::Button, "", {884, 64, 100, 25}, 9,
+              "Enregistrer…", {}),
+          CONTROL(LabelGeneratorMessage, kTopWide, TControlKind::Label, "", {8, 94, 976, 16}, -1, "",
               Font(forms::clMaroon, -11)),
-          CONTROL(PanelSummary, TControlKind::Panel, "", {8, 114, 944, 148}, 7, "", {}),
-          CONTROL(LabelSummary, TControlKind::Label, "PanelSummary", {8, 4, 928, 16}, -1,
+
+          // The division, its steps and the exercise: the left column.
+          CONTROL(PanelSummary, kTopWide, TControlKind::Panel, "", {8, 114, 580, 116}, 10, "", {}),
+          CONTROL(LabelSummary, kTopWide, TControlKind::Label, "PanelSummary", {8, 4, 564, 16}, -1,
               "Résumé", {}),
-          CONTROL(ViewSummary, TControlKind::LineView, "PanelSummary", {8, 22, 928, 120}, 0, "",
-              {}),
-          CONTROL(PanelDivision, TControlKind::Panel, "", {8, 266, 944, 236}, 8, "", {}),
-          CONTROL(LabelDivision, TControlKind::Label, "PanelDivision", {8, 4, 928, 16}, -1,
-              "Division", {}),
-          CONTROL(ViewDivision, TControlKind::LineView, "PanelDivision", {8, 22, 928, 208}, 0,
-              "", {}),
-          CONTROL(ButtonFirst, TControlKind::Button, "", {8, 508, 90, 25}, 9, "Première", {}),
-          CONTROL(ButtonPrevious, TControlKind::Button, "", {102, 508, 90, 25}, 10,
+          CONTROL(ViewSummary, kTopWide, TControlKind::LineView, "PanelSummary", {8, 22, 564, 88},
+              0, "", {}),
+          CONTROL(PanelDivision, kAllSides, TControlKind::Panel, "", {8, 234, 580, 266}, 11, "", {}),
+          CONTROL(LabelDivision, kTopWide, TControlKind::Label, "PanelDivision", {8, 4, 564, 16},
+              -1, "Division", {}),
+          CONTROL(ViewDivision, kAllSides, TControlKind::LineView, "PanelDivision",
+              {8, 22, 564, 238}, 0, "", {}),
+          CONTROL(ButtonFirst, kBottomLeft, TControlKind::Button, "", {8, 506, 84, 25}, 12,
+              "Première", {}),
+          CONTROL(ButtonPrevious, kBottomLeft, TControlKind::Button, "", {96, 506, 84, 25}, 13,
               "Précédente", {}),
-          CONTROL(ButtonNext, TControlKind::Button, "", {196, 508, 90, 25}, 11, "Suivante", {}),
-          CONTROL(ButtonLast, TControlKind::Button, "", {290, 508, 90, 25}, 12, "Dernière", {}),
-          CONTROL(PanelGoTo, TControlKind::Panel, "", {388, 504, 240, 33}, 13, "", {}),
-          CONTROL(LabelGoTo, TControlKind::Label, "PanelGoTo", {6, 9, 96, 16}, -1,
+          CONTROL(ButtonNext, kBottomLeft, TControlKind::Button, "", {184, 506, 84, 25}, 14,
+              "Suivante", {}),
+          CONTROL(ButtonLast, kBottomLeft, TControlKind::Button, "", {272, 506, 84, 25}, 15,
+              "Dernière", {}),
+          CONTROL(PanelGoTo, kBottomLeft, TControlKind::Panel, "", {362, 502, 226, 33}, 16, "", {}),
+          CONTROL(LabelGoTo, kTopLeft, TControlKind::Label, "PanelGoTo", {6, 9, 90, 16}, -1,
               "Aller à l'étape", {}),
-          CONTROL(EditStep, TControlKind::Edit, "PanelGoTo", {104, 6, 64, 21}, 0, "", {}),
-          CONTROL(ButtonGoTo, TControlKind::Button, "PanelGoTo", {174, 4, 60, 25}, 1, "Aller",
+          CONTROL(EditStep, kTopLeft, TControlKind::Edit, "PanelGoTo", {98, 6, 60, 21}, 0, "", {}),
+          CONTROL(ButtonGoTo, kTopLeft, TControlKind::Button, "PanelGoTo", {162, 4, 58, 25}, 1,
+              "Aller", {}),
+          CONTROL(PanelAnswerBit, kBottomLeft, TControlKind::Panel, "", {8, 538, 150, 33}, 17, "",
               {}),
-          CONTROL(PanelAnswer, TControlKind::Panel, "", {636, 504, 316, 33}, 14, "", {}),
-          CONTROL(LabelAnswer, TControlKind::Label, "PanelAnswer", {6, 9, 76, 16}, -1,
+          CONTROL(LabelAnswerBit, kTopLeft, TControlKind::Label, "PanelAnswerBit", {6, 9, 88, 16},
+              -1, "Bit de quotient", {}),
+          CONTROL(EditAnswerBit, kTopLeft, TControlKind::Edit, "PanelAnswerBit", {96, 6, 48, 21}, 0,
+              "", {}),
+          CONTROL(PanelAnswer, kBottomLeft, TControlKind::Panel, "", {162, 538, 426, 33}, 18, "",
+              {}),
+          CONTROL(LabelAnswer, kTopLeft, TControlKind::Label, "PanelAnswer", {6, 9, 70, 16}, -1,
               "Votre reste", {}),
-          CONTROL(EditAnswer, TControlKind::Edit, "PanelAnswer", {84, 6, 110, 21}, 0, "", {}),
-          CONTROL(ButtonAnswer, TControlKind::Button, "PanelAnswer", {198, 4, 58, 25}, 1,
+          CONTROL(EditAnswer, kTopLeft, TControlKind::Edit, "PanelAnswer", {78, 6, 200, 21}, 0, "",
+              {}),
+          CONTROL(ButtonAnswer, kTopLeft, TControlKind::Button, "PanelAnswer", {284, 4, 66, 25}, 1,
               "Vérifier", {}),
-          CONTROL(ButtonReveal, TControlKind::Button, "PanelAnswer", {260, 4, 50, 25}, 2, "Voir",
-              {}),
-          CONTROL(LabelStep, TControlKind::Label, "", {8, 542, 944, 18}, -1, "",
-              Font(forms::clNavy, -13)),
-          CONTROL(LabelStepMessage, TControlKind::Label, "", {8, 562, 944, 16}, -1, "",
-              Font(forms::clMaroon, -11)),
-          CONTROL(LabelReceiver, TControlKind::Label, "", {8, 584, 944, 16}, -1,
+          CONTROL(ButtonReveal, kTopLeft, TControlKind::Button, "PanelAnswer", {354, 4, 66, 25}, 2,
+              "Voir", {}),
+
+          // The receiver: the right column, as wide as it is designed.
+          CONTROL(LabelReceiver, kTopRight, TControlKind::Label, "", {596, 114, 388, 16}, -1,
               "Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés", {}),
-          CONTROL(LabelVerdict, TControlKind::Label, "", {8, 602, 944, 18}, -1, "",
+          CONTROL(LabelVerdict, kTopRight, TControlKind::Label, "", {596, 132, 388, 18}, -1, "",
               Font(forms::clNavy, -13)),
-          CONTROL(PanelReceived, TControlKind::Panel, "", {8, 624, 468, 170}, 15, "", {}),
-          CONTROL(LabelReceived, TControlKind::Label, "PanelReceived", {8, 4, 452, 16}, -1,
-              "Division de T XOR E (cliquez un bit pour l'inverser)", {}),
-          CONTROL(ViewReceived, TControlKind::LineView, "PanelReceived", {8, 22, 452, 142}, 0,
+          CONTROL(PanelReceived, kRightTall, TControlKind::Panel, "", {596, 152, 388, 170}, 19, "",
+              {}),
+          CONTROL(LabelReceived, kTopWide, TControlKind::Label, "PanelReceived", {8, 4, 372, 16},
+              -1, "Division de T XOR E (cliquez sur un bit pour l'inverser)", {}),
+          CONTROL(ViewReceived, kAllSides, TControlKind::LineView, "PanelReceived",
+              {8, 22, 372, 142}, 0, "", {}),
+          CONTROL(PanelErrorAlone, kBottomRight, TControlKind::Panel, "", {596, 326, 388, 130}, 20,
               "", {}),
-          CONTROL(PanelErrorAlone, TControlKind::Panel, "", {484, 624, 468, 170}, 16, "", {}),
-          CONTROL(LabelErrorAlone, TControlKind::Label, "PanelErrorAlone", {8, 4, 452, 16}, -1,
-              "Division de E seul (même reste)", {}),
-          CONTROL(ViewErrorAlone, TControlKind::LineView, "PanelErrorAlone", {8, 22, 452, 142},
-              0, "", {}),
-          CONTROL(PanelFlip, TControlKind::Panel, "", {8, 800, 214, 33}, 17, "", {}),
-          CONTROL(LabelFlip, TControlKind::Label, "PanelFlip", {6, 9, 76, 16}, -1,
+          CONTROL(LabelErrorAlone, kTopWide, TControlKind::Label, "PanelErrorAlone",
+              {8, 4, 372, 16}, -1, "Division de E seul (même reste)", {}),
+          CONTROL(ViewErrorAlone, kAllSides, TControlKind::LineView, "PanelErrorAlone",
+              {8, 22, 372, 102}, 0, "", {}),
+          CONTROL(PanelFlip, kBottomRight, TControlKind::Panel, "", {596, 460, 200, 33}, 21, "", {}),
+          CONTROL(LabelFlip, kTopLeft, TControlKind::Label, "PanelFlip", {6, 9, 76, 16}, -1,
               "Bit à inverser", {}),
-          CONTROL(EditFlip, TControlKind::Edit, "PanelFlip", {84, 6, 60, 21}, 0, "", {}),
-          CONTROL(ButtonFlip, TControlKind::Button, "PanelFlip", {148, 4, 60, 25}, 1, "Inverser",
+          CONTROL(EditFlip, kTopLeft, TControlKind::Edit, "PanelFlip", {84, 6, 44, 21}, 0, "", {}),
+          CONTROL(ButtonFlip, kTopLeft, TControlKind::Button, "PanelFlip", {132, 4, 62, 25}, 1,
+              "Inverser", {}),
+          CONTROL(PanelPattern, kBottomRight, TControlKind::Panel, "", {800, 460, 184, 33}, 22, "",
               {}),
-          CONTROL(PanelPattern, TControlKind::Panel, "", {226, 800, 290, 33}, 18, "", {}),
-          CONTROL(LabelPattern, TControlKind::Label, "PanelPattern", {6, 9, 50, 16}, -1,
+          CONTROL(LabelPattern, kTopLeft, TControlKind::Label, "PanelPattern", {6, 9, 46, 16}, -1,
               "Motif E", {}),
-          CONTROL(EditPattern, TControlKind::Edit, "PanelPattern", {58, 6, 160, 21}, 0, "", {}),
-          CONTROL(ButtonPattern, TControlKind::Button, "PanelPattern", {222, 4, 62, 25}, 1,
-              "Appliquer", {}),
-          CONTROL(PanelBurstPosition, TControlKind::Panel, "", {520, 800, 150, 33}, 19, "", {}),
-          CONTROL(LabelBurstPosition, TControlKind::Label, "PanelBurstPosition", {6, 9, 82, 16},
-              -1, "Salve : position", {}),
-          CONTROL(EditBurstPosition, TControlKind::Edit, "PanelBurstPosition", {90, 6, 54, 21},
-              0, "", {}),
-          CONTROL(PanelBurstLength, TControlKind::Panel, "", {674, 800, 120, 33}, 20, "", {}),
-          CONTROL(LabelBurstLength, TControlKind::Label, "PanelBurstLength", {6, 9, 50, 16}, -1,
-              "longueur", {}),
-          CONTROL(EditBurstLength, TControlKind::Edit, "PanelBurstLength", {58, 6, 56, 21}, 0,
-              "", {}),
-          CONTROL(ButtonBurst, TControlKind::Button, "", {798, 804, 154, 25}, 21,
-              "Ajouter la salve", {}),
-          CONTROL(ButtonUndetectable, TControlKind::Button, "", {8, 838, 160, 25}, 22,
-              "Erreur indétectable", {}),
-          CONTROL(ButtonClearError, TControlKind::Button, "", {174, 838, 90, 25}, 23, "Effacer E",
+          CONTROL(EditPattern, kTopLeft, TControlKind::Edit, "PanelPattern", {54, 6, 60, 21}, 0, "",
               {}),
-          CONTROL(ButtonCopyReceiver, TControlKind::Button, "", {270, 838, 150, 25}, 24,
-              "Copier le récepteur", {}),
-          CONTROL(LabelReceiverMessage, TControlKind::Label, "", {428, 842, 524, 16}, -1, "",
+          CONTROL(ButtonPattern, kTopLeft, TControlKind::Button, "PanelPattern", {118, 4, 62, 25}, 1,
+              "Appliquer", {}),
+          CONTROL(PanelBurstPosition, kBottomRight, TControlKind::Panel, "", {596, 496, 150, 33}, 23,
+              "", {}),
+          CONTROL(LabelBurstPosition, kTopLeft, TControlKind::Label, "PanelBurstPosition",
+              {6, 9, 82, 16}, -1, "Salve : position", {}),
+          CONTROL(EditBurstPosition, kTopLeft, TControlKind::Edit, "PanelBurstPosition",
+              {90, 6, 54, 21}, 0, "", {}),
+          CONTROL(PanelBurstLength, kBottomRight, TControlKind::Panel, "", {750, 496, 120, 33}, 24,
+              "", {}),
+          CONTROL(LabelBurstLength, kTopLeft, TControlKind::Label, "PanelBurstLength",
+              {6, 9, 50, 16}, -1, "longueur", {}),
+          CONTROL(EditBurstLength, kTopLeft, TControlKind::Edit, "PanelBurstLength",
+              {58, 6, 56, 21}, 0, "", {}),
+          CONTROL(ButtonBurst, kBottomRight, TControlKind::Button, "", {874, 500, 110, 25}, 25,
+              "Ajouter la salve", {}),
+          CONTROL(ButtonUndetectable, kBottomRight, TControlKind::Button, "", {596, 534, 130, 25},
+              26, "Erreur indétectable", {}),
+          CONTROL(ButtonClearError, kBottomRight, TControlKind::Button, "", {730, 534, 80, 25}, 27,
+              "Effacer E", {}),
+          CONTROL(ButtonCopyReceiver, kBottomRight, TControlKind::Button, "", {814, 534, 170, 25},
+              28, "Copier le récepteur", {}),
+          CONTROL(LabelReceiverMessage, kBottomRight, TControlKind::Label, "", {596, 564, 388, 32},
+              -1, "", Font(forms::clMaroon, -11)),
+
+          // The status lines, across the bottom: read out when they change.
+          CONTROL(LabelStep, kBottomWide, TControlKind::Label, "", {8, 600, 976, 18}, -1, "",
+              Font(forms::clNavy, -13)),
+          CONTROL(LabelStepMessage, kBottomLeft, TControlKind::Label, "", {8, 620, 580, 16}, -1, "",
               Font(forms::clMaroon, -11)),
+          CONTROL(LabelScore, kBottomRight, TControlKind::Label, "", {596, 620, 388, 16}, -1, "",
+              {}),
       },
   };
   return layout;
