@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/exception.h"
@@ -108,10 +109,11 @@ class TWinControl : public TControl {
  public:
   ~TWinControl() override;
 
-  // Creates a child of kind T inside this control; the child lives as long as this.
-  template <class T>
-  T* Add() {
-    auto child = std::make_unique<T>(*this);
+  // Creates a child of kind T inside this control (T(*this, args...)); the
+  // child lives as long as this.
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    auto child = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T* raw = child.get();
     children_.push_back(std::move(child));
     return raw;
