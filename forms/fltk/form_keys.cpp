@@ -94,8 +94,11 @@ int OnShortcut(int event) {
       }
     }
     Fl_Window* form = FocusedForm();
+    // Without Num Lock the keypad's keys come as the arrows and Insert; the
+    // original key still says which it was (the keypad's 0 for Ctrl+0).
+    const int original = Fl::event_original_key();
     for (const auto& shortcut : Shortcuts()) {
-      if (shortcut->Matches(form, key, state)) {
+      if (shortcut->Matches(form, key, state) || (original != key && shortcut->Matches(form, original, state))) {
         handled = 1;
         // A copy: the handler may add shortcuts, or close the form.
         const std::function<void()> handler = shortcut->handler;
