@@ -6,6 +6,7 @@
 
 #include "forms/layout.h"
 #include "forms/native.h"
+#include "forms/placement.h"
 #include "forms/text.h"
 
 namespace forms {
@@ -35,15 +36,36 @@ TControl::TControl(TWinControl* parent, std::unique_ptr<native::Widget> native)
 TControl::~TControl() = default;
 
 void TControl::SetBounds(const TRect& rect) {
+  designed_ = rect;
+  designed_parent_ = parent_ ? parent_->ClientSize() : TSize{};
+  Place(rect);
+}
+
+void TControl::Place(const TRect& rect, bool to_window_system) {
   bounds_ = rect;
-  // The form's own client area is the origin: panels add theirs up to it.
-  int left = 0, top = 0;
-  for (const TControl* p = parent_; p && p->parent_; p = p->parent_) {
-    left += p->bounds_.left;
-    top += p->bounds_.top;
+  if (to_window_system) {
+    // The form's own client area is the origin: panels add theirs up to it.
+    int left = 0, top = 0;
+    for (const TControl* p = parent_; p && p->parent_; p = p->parent_) {
+      left += p->bounds_.left;
+      top += p->bounds_.top;
+    }
+    native_->SetOrigin(left, top);
+    native_->SetBounds(rect);
   }
-  native_->SetOrigin(left, top);
-  native_->SetBounds(rect);
+  // Children follow their container's new size, and are sent their new origin.
+  if (auto* container = dynamic_cast<TWinControl*>(this)) container->AlignControls();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  anchors_ = anchors & (akLeft | akTop | akRight | akBottom);
+  designed_ = bounds_;
+  designed_parent_ = parent_ ? parent_->ClientSize() : TSize{};
+}
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  native_->SetEnabled(enabled);
 }
 
 void TControl::SetCaption(std::string_view text) {
@@ -68,6 +90,13 @@ void TControl::SetTabOrder(int position) { tab_order_ = position; }
 TWinControl::~TWinControl() {
   // Children go before the native container that holds theirs.
   while (!children_.empty()) children_.pop_back();
+}
+
+void TWinControl::AlignControls() {
+  const TSize client = ClientSize();
+  for (const auto& child : children_) {
+    child->Place(Anchored(child->designed_, child->anchors_, child->designed_parent_, client));
+  }
 }
 
 void TWinControl::ApplyTabOrder() {
@@ -107,7 +136,10 @@ bool TRadioButton::Checked() const { return Native().Checked(); }
 void TRadioButton::SetChecked(bool checked) { Native().SetChecked(checked); }
 
 TEdit::TEdit(TWinControl& parent)
-    : TControl(&parent, native::CreateWidget(native::Kind::Edit, &parent.Native(), {})) {}
+    : TControl(&parent, native::CreateWidget(native::Kind::Edit, &parent.Native(), {})) {
+  Native().SetOnChange([this] { if (OnChange) OnChange(this); });
+  Native().SetOnReturn([this] { if (OnReturn) OnReturn(this); });
+}
 
 std::string TEdit::Text() const { return Native().Text(); }
 
@@ -241,9 +273,27 @@ TForm::TForm(TComponent* owner, const TFormLayout& layout)
     control->SetBounds(row.bounds);
     control->SetCaption(Ansi(row.caption));
     control->SetTabOrder(row.tab_order);
+    control->SetAnchors(row.anchors);
     if (auto* container = dynamic_cast<TWinControl*>(control)) containers.push_back(container);
   }
   for (TWinControl* container : containers) container->ApplyTabOrder();
+  if (layout.resizable) {
+    least_ = {layout.bounds.width, layout.bounds.height};
+    Native().SetResizable(least_, [this](TSize outer) { Resized(outer); });
+  }
+}
+
+TSize TForm::ClientSize() const {
+  return {Width() - 2 * kFrameBorder, Height() - kFrameCaption - 2 * kFrameBorder};
+}
+
+void TForm::Resized(TSize outer) {
+  // Below its least size (a window manager that ignores the hint) the form's
+  // controls stay as designed and are cut off, never squeezed.
+  constexpr int kMost = 1 << 20;
+  const int width = std::clamp(outer.width, least_.width, std::max(least_.width, kMost));
+  const int height = std::clamp(outer.height, least_.height, std::max(least_.height, kMost));
+  Place({Left(), Top(), width, height}, false);
 }
 
 void TForm::BindControls(const TFormLayout& layout) {

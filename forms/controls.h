@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/exception.h"
@@ -69,15 +70,35 @@ class TControl : public TComponent {
   int TabOrder() const { return tab_order_; }
   void SetTabOrder(int position);
 
+  // The parent's edges the control follows when the parent is resized (types.h),
+  // keeping the distances it has to them now (or when SetBounds next places it).
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors anchors);
+
+  // A disabled control is greyed, takes no focus and ignores the mouse and keys.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
   native::Widget& Native() const { return *native_; }
 
  protected:
   TControl(TWinControl* parent, std::unique_ptr<native::Widget> native);
 
+  // Moves the control without changing where its anchors hold it from.
+  void Place(const TRect& rect, bool to_window_system = true);
+
  private:
+  friend class TWinControl;
+
   TWinControl* parent_;
   std::unique_ptr<native::Widget> native_;
   TRect bounds_{};
+  // Where SetBounds last put the control, and the parent's client size then:
+  // anchoring starts from these, so a shrink and a grow back land exactly.
+  TRect designed_{};
+  TSize designed_parent_{};
+  TAnchors anchors_ = akLeft | akTop;
+  bool enabled_ = true;
   std::string caption_;
   std::optional<TFont> font_;
   int tab_order_ = -1;
@@ -88,10 +109,11 @@ class TWinControl : public TControl {
  public:
   ~TWinControl() override;
 
-  // Creates a child of kind T inside this control; the child lives as long as this.
-  template <class T>
-  T* Add() {
-    auto child = std::make_unique<T>(*this);
+  // Creates a child of kind T inside this control (T(*this, args...)); the
+  // child lives as long as this.
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    auto child = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T* raw = child.get();
     children_.push_back(std::move(child));
     return raw;
@@ -101,6 +123,13 @@ class TWinControl : public TControl {
 
   // Sends the children's tab orders to the window system (after they are set).
   void ApplyTabOrder();
+
+  // The size of the area the children lie in: the control's own, a form's
+  // less its frame.
+  virtual TSize ClientSize() const { return {Width(), Height()}; }
+
+  // Places each child where its anchors hold it in the present client size.
+  void AlignControls();
 
  protected:
   using TControl::TControl;
@@ -150,6 +179,12 @@ class TEdit : public TControl {
   // Has a screen reader read the text now, as it reads a status line that
   // changed, without moving the focus.
   void Announce();
+  // Return or keypad Enter in the field (with Shift or nothing else held);
+  // without it they do nothing there.
+  TNotifyEvent OnReturn;
+  // After each change the user makes to the text (typing, a paste, a cut, a
+  // deletion), not after the program's SetText.
+  TNotifyEvent OnChange;
 };
 
 class TButton : public TControl {
@@ -233,6 +268,9 @@ class TForm : public TWinControl {
   TColor Color() const { return color_; }
   void SetColor(TColor color);
 
+  // The outer size less the classic frame (placement.h).
+  TSize ClientSize() const override;
+
   void Show();
   void Close();
 
@@ -259,7 +297,11 @@ class TForm : public TWinControl {
   void BindControls(const TFormLayout& layout);
 
  private:
+  // The user resized the window to `outer` (layout pixels, frame included).
+  void Resized(TSize outer);
+
   TColor color_ = clBtnFace;
+  TSize least_{};  // a resizable form's designed outer size
 };
 
 template <class T>

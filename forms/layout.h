@@ -30,10 +30,12 @@ struct TControlLayout {
   std::string_view caption;  // a label's, button's or check box's caption, an edit's text
   std::optional<TFont> font;  // none: the parent's font
   TBindControl bind = nullptr;  // none: reached by its name only
+  TAnchors anchors = akLeft | akTop;  // the parent's edges it follows as the parent is resized
 };
 
 // The window: its outer size and position, caption, colour and font, then its
-// controls, each listed after its parent.
+// controls, each listed after its parent. A resizable form's designed size is
+// also its least; its controls follow their anchors as it grows.
 struct TFormLayout {
   std::string_view name;
   TRect bounds;
@@ -41,6 +43,7 @@ struct TFormLayout {
   TColor color;
   TFont font;
   std::vector<TControlLayout> controls;
+  bool resizable = false;
 };
 
 }  // namespace forms

@@ -78,9 +78,22 @@ class Widget {
     (void)left;
     (void)top;
   }
-  // Check boxes, drop-down lists and line views: what runs on the user's
-  // changes (their CreateWidget is given none).
+  // Check boxes, drop-down lists, line views and edits: what runs on the user's
+  // changes (their CreateWidget is given none); an edit's program-set text is
+  // no change.
   virtual void SetOnChange(std::function<void()> handler) { (void)handler; }
+  // Edits: Return or keypad Enter in the field, with Shift or nothing held.
+  virtual void SetOnReturn(std::function<void()> handler) { (void)handler; }
+  // Any control: false greys it, takes it out of Tab's way and makes it deaf to
+  // the mouse and keys; its accessible state says so.
+  virtual void SetEnabled(bool enabled) { (void)enabled; }
+  // Forms: the user may resize the window, to no less than `least` (outer size,
+  // layout pixels, as SetBounds takes it); each size the user gives it is told
+  // to `on_resize` in the same terms. Without this, nothing is told.
+  virtual void SetResizable(TSize least, std::function<void(TSize outer)> on_resize) {
+    (void)least;
+    (void)on_resize;
+  }
   // After the container's ArrangeTabOrder: a control the container's own
   // arrangement does not know takes its place right after `previous` (null:
   // first).

@@ -41,6 +41,18 @@ TScreenRect PlaceInForm(const TRect& bounds, int origin_left, int origin_top, do
 // classic frame, scaled; placed where the classic frame would put it.
 TScreenRect FormClientArea(const TRect& outer, double dpi);
 
+// A screen length back in layout pixels at `dpi`, to the nearest.
+int ScaleToLayout(int screen_pixels, double dpi);
+
+// The outer layout size of a form whose client area measures `client` screen
+// pixels at `dpi`: FormClientArea's inverse, the classic frame added back.
+TSize FormOuterSize(TSize client, double dpi);
+
+// Where a control lies once its parent's client area has gone from
+// `designed_parent` to `parent`, given where it lay (`designed`) and the edges
+// it is anchored to (types.h). A stretched length never goes below 0.
+TRect Anchored(const TRect& designed, TAnchors anchors, TSize designed_parent, TSize parent);
+
 }  // namespace forms
 
 #endif

@@ -51,6 +51,20 @@ struct TRect {
   }
 };
 
+struct TSize {
+  int width, height;
+  friend bool operator==(const TSize& a, const TSize& b) {
+    return a.width == b.width && a.height == b.height;
+  }
+};
+
+// The edges of its parent a control keeps its distance to when the parent's
+// size changes: tied to left and right it stretches, to the right alone it
+// moves, to neither it keeps its centre where it was in proportion (likewise
+// top and bottom).
+enum TAnchor : std::uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = std::uint8_t;
+
 // A key with its modifiers, as the classic toolkit codes it: the key's virtual
 // key code in the low byte (vkF2, 'A'..'Z', '0'..'9'), scShift, scCtrl and
 // scAlt above. Build one with ShortCut().
@@ -61,6 +75,15 @@ inline constexpr TShortCut scAlt = 0x8000;
 inline constexpr std::uint16_t vkF1 = 0x70;  // F1 to F12 follow in order
 inline constexpr std::uint16_t vkF2 = vkF1 + 1;
 inline constexpr std::uint16_t vkF12 = vkF1 + 11;
+inline constexpr std::uint16_t vkNumpad0 = 0x60;   // the keypad's 0
+inline constexpr std::uint16_t vkAdd = 0x6B;       // the keypad's +
+inline constexpr std::uint16_t vkSubtract = 0x6D;  // the keypad's -
+inline constexpr std::uint16_t vkOemPlus = 0xBB;   // the main keyboard's + key (= + on a US keyboard)
+inline constexpr std::uint16_t vkOemMinus = 0xBD;  // the main keyboard's - key
+
+// '+' needs Shift on many keyboards (Shift and = on a US one) and not on
+// others: a shortcut on vkOemPlus is met whether Shift is held or not.
+constexpr bool ShortCutIgnoresShift(std::uint16_t key) { return key == vkOemPlus; }
 
 constexpr TShortCut ShortCut(std::uint16_t key, TShortCut shift = 0) {
   return static_cast<TShortCut>((key & 0xFF) | (shift & (scShift | scCtrl | scAlt)));

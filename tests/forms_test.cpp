@@ -1046,6 +1046,243 @@ TEST_F(ControlsTest, TabVisitsTheNewControlsInTheirTabOrder) {
   EXPECT_EQ(visited, (std::vector<Fl_Widget*>{&W("Edit"), &W("Check"), &W("Combo"), &W("View"), &W("Button")}));
 }
 
+// --- A resizable form: anchors, its least size, disabled controls, field events, zoom keys ---
+
+// Outer 400 x 300: a client area of 392 x 273 at 96 dpi.
+const TFormLayout& ResizableLayout() {
+  static const TFormLayout layout{
+      "ResizableForm",
+      {10, 10, 400, 300},
+      "resizable",
+      clBtnFace,
+      {"MS Sans Serif", -11, clWindowText},
+      {
+          {"Still", TControlKind::Button, "", {8, 8, 60, 25}, 0, "still", {}},
+          {"Spare", TControlKind::Button, "", {76, 8, 60, 25}, 1, "spare", {}},
+          {"Right", TControlKind::Button, "", {324, 8, 60, 25}, 2, "right", {}, nullptr, akRight | akTop},
+          {"Wide", TControlKind::Edit, "", {8, 40, 376, 21}, 3, "1001", {}, nullptr, akLeft | akTop | akRight},
+          {"Panel", TControlKind::Panel, "", {8, 70, 376, 190}, 4, "", {}, nullptr,
+           akLeft | akTop | akRight | akBottom},
+          {"Corner", TControlKind::Button, "Panel", {300, 150, 60, 25}, 0, "corner", {}, nullptr,
+           akRight | akBottom},
+      },
+      /*resizable=*/true,
+  };
+  return layout;
+}
+
+class ResizableForm : public TForm {
+ public:
+  explicit ResizableForm(TComponent* owner) : TForm(owner, ResizableLayout()) {}
+};
+
+class ResizableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+
+  void SetUp() override {
+    // Screen pixels below are layout pixels: these checks run at 96 dpi.
+    ASSERT_EQ(fltk::ScreenDpi(), 96.0);
+    form_ = std::make_unique<ResizableForm>(nullptr);
+    window_ = fltk::WidgetOf(*form_).as_window();
+    gui::ShowAndWait(*window_);
+  }
+  void TearDown() override { form_.reset(); }
+
+  Fl_Widget& W(const char* name) { return fltk::WidgetOf(*form_->FindControl(name)); }
+  // Where a control's widget lies in the window, as FLTK has it.
+  TRect At(const char* name) {
+    const Fl_Widget& w = W(name);
+    return {w.x(), w.y(), w.w(), w.h()};
+  }
+
+  std::unique_ptr<ResizableForm> form_;
+  Fl_Window* window_ = nullptr;
+};
+
+enum class ResizeBy { kFltk, kXServer };
+
+TEST_F(ResizableTest, AResizedFormMovesAndStretchesItsAnchoredControls) {
+  for (const ResizeBy by : {ResizeBy::kFltk, ResizeBy::kXServer}) {
+    SCOPED_TRACE(by == ResizeBy::kFltk ? "resize()" : "the X server");
+    const auto resize = [&](int width, int height) {
+      if (by == ResizeBy::kFltk) {
+        window_->resize(window_->x(), window_->y(), width, height);
+      } else {
+        // As a window manager does: the server tells the window its new size.
+        XResizeWindow(fl_display, fl_xid(window_), static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(fl_display, False);
+        ASSERT_TRUE(gui::WaitFor([&] { return window_->w() == width && window_->h() == height; }));
+      }
+    };
+    ASSERT_EQ(window_->w(), 392);
+    ASSERT_EQ(window_->h(), 273);
+
+    resize(492, 323);  // 100 wider, 50 taller
+    EXPECT_EQ(At("Still"), (TRect{8, 8, 60, 25}));
+    EXPECT_EQ(At("Right"), (TRect{424, 8, 60, 25}));
+    EXPECT_EQ(At("Wide"), (TRect{8, 40, 476, 21}));
+    EXPECT_EQ(At("Panel"), (TRect{8, 70, 476, 240}));
+    EXPECT_EQ(At("Corner"), (TRect{8 + 400, 70 + 200, 60, 25})) << "FLTK places it in the window";
+    EXPECT_EQ(form_->Find<TButton>("Corner")->BoundsRect(), (TRect{400, 200, 60, 25}));
+    EXPECT_EQ(form_->Width(), 500);
+    EXPECT_EQ(form_->Height(), 350);
+
+    resize(392, 273);  // back as designed
+    EXPECT_EQ(At("Right"), (TRect{324, 8, 60, 25}));
+    EXPECT_EQ(At("Wide"), (TRect{8, 40, 376, 21}));
+    EXPECT_EQ(At("Corner"), (TRect{308, 220, 60, 25}));
+  }
+}
+
+TEST_F(ResizableTest, TheDesignedSizeIsTheLeastTheWindowTakes) {
+  // The window manager is told the least client size.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(fl_display, fl_xid(window_), &hints, &supplied));
+  ASSERT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 392);
+  EXPECT_EQ(hints.min_height, 273);
+
+  // Made smaller anyway (a window manager that ignores the hint), the controls
+  // stay as designed and are cut off, never squeezed.
+  window_->resize(window_->x(), window_->y(), 300, 200);
+  EXPECT_EQ(At("Right"), (TRect{324, 8, 60, 25}));
+  EXPECT_EQ(At("Wide"), (TRect{8, 40, 376, 21}));
+  EXPECT_EQ(form_->Width(), 400);
+}
+
+TEST_F(ResizableTest, AFormThatIsNotResizableMovesNoControlAndHasNoLeastSize) {
+  FieldForm fixed(nullptr);
+  Fl_Window& window = *fltk::WidgetOf(fixed).as_window();
+  gui::ShowAndWait(window);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(fl_display, fl_xid(&window), &hints, &supplied));
+  EXPECT_TRUE(!(hints.flags & PMinSize) || (hints.min_width <= 1 && hints.min_height <= 1));
+  Fl_Widget& button = fltk::WidgetOf(*fixed.Find<TButton>("Button"));
+  const int x = button.x(), width = button.w();
+  window.resize(window.x(), window.y(), window.w() + 100, window.h() + 50);
+  EXPECT_EQ(button.x(), x);
+  EXPECT_EQ(button.w(), width);
+  EXPECT_EQ(fixed.Width(), 300);
+}
+
+TEST_F(ResizableTest, ADisabledButtonIgnoresClicksAndTabSkipsIt) {
+  auto* spare = form_->Find<TButton>("Spare");
+  int clicks = 0;
+  spare->OnClick = [&](TObject*) { ++clicks; };
+  spare->SetEnabled(false);
+  EXPECT_FALSE(spare->Enabled());
+  EXPECT_FALSE(W("Spare").active_r());
+  gui::Click(W("Spare"));
+  EXPECT_EQ(clicks, 0);
+  W("Still").take_focus();
+  gui::PressKey(XK_Tab);
+  EXPECT_EQ(Fl::focus(), &W("Right"));
+
+  spare->SetEnabled(true);
+  gui::Click(W("Spare"));
+  EXPECT_EQ(clicks, 1);
+  W("Still").take_focus();
+  gui::PressKey(XK_Tab);
+  EXPECT_EQ(Fl::focus(), &W("Spare"));
+}
+
+TEST_F(ResizableTest, OnReturnRunsOnReturnAndKeypadEnterOnly) {
+  auto* wide = form_->Find<TEdit>("Wide");
+  int returns = 0;
+  TObject* sender = nullptr;
+  wide->OnReturn = [&](TObject* s) {
+    ++returns;
+    sender = s;
+  };
+  W("Wide").take_focus();
+  gui::PressKey(XK_Return);
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(sender, wide);
+  gui::PressKey(XK_KP_Enter);
+  EXPECT_EQ(returns, 2);
+  for (unsigned long other : {XK_space, XK_Escape, XK_F3, XK_Home, XK_KP_Add}) {
+    SCOPED_TRACE(other);
+    W("Wide").take_focus();
+    gui::PressKey(other);
+    EXPECT_EQ(returns, 2);
+  }
+  EXPECT_EQ(Fl::focus(), &W("Wide"));
+}
+
+TEST_F(ResizableTest, OnChangeFollowsTheUsersEditsNotTheProgramsText) {
+  auto* wide = form_->Find<TEdit>("Wide");
+  auto* field = static_cast<Fl_Input*>(&W("Wide"));
+  std::vector<std::string> seen;  // the text as each change left it
+  wide->OnChange = [&](TObject* s) {
+    EXPECT_EQ(s, wide);
+    seen.push_back(wide->Text());
+  };
+  wide->SetText("10");
+  EXPECT_TRUE(seen.empty()) << "the program's own text";
+
+  field->take_focus();
+  field->position(field->size());
+  gui::PressKey(XK_1);
+  gui::Paste(*field, "01", 2);
+  gui::PressKey(XK_BackSpace);
+  field->position(0, 2);
+  gui::PressKeyWith(XK_Control_L, XK_x);
+  ASSERT_TRUE(gui::WaitFor([&] { return seen.size() == 4; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"101", "10101", "1010", "10"}));
+  wide->Clear();
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+struct ZoomKey {
+  const char* name;
+  bool shift;  // Ctrl always
+  unsigned long key;
+  int step;  // +1 larger, -1 smaller, 0 back to the designed size
+};
+
+TEST_F(ResizableTest, ZoomShortcutsFireFromTheMainKeyboardAndTheKeypad) {
+  int zoom = 5;
+  form_->AddShortcut(ShortCut(vkOemPlus, scCtrl), [&] { ++zoom; });
+  form_->AddShortcut(ShortCut(vkAdd, scCtrl), [&] { ++zoom; });
+  form_->AddShortcut(ShortCut(vkOemMinus, scCtrl), [&] { --zoom; });
+  form_->AddShortcut(ShortCut(vkSubtract, scCtrl), [&] { --zoom; });
+  form_->AddShortcut(ShortCut('0', scCtrl), [&] { zoom = 0; });
+  form_->AddShortcut(ShortCut(vkNumpad0, scCtrl), [&] { zoom = 0; });
+  const ZoomKey keys[] = {
+      {"Ctrl and =", false, XK_equal, +1},
+      {"Ctrl and + (Shift and =)", true, XK_equal, +1},
+      {"Ctrl and keypad +", false, XK_KP_Add, +1},
+      {"Ctrl and -", false, XK_minus, -1},
+      {"Ctrl and keypad -", false, XK_KP_Subtract, -1},
+      {"Ctrl and 0", false, XK_0, 0},
+      {"Ctrl and keypad 0", false, XK_KP_0, 0},
+  };
+  for (const char* focus : {"Wide", "Still"}) {
+    for (const ZoomKey& k : keys) {
+      SCOPED_TRACE(std::string(k.name) + " in " + focus);
+      W(focus).take_focus();
+      zoom = 5;
+      if (k.shift) {
+        gui::PressKeyWith({XK_Control_L, XK_Shift_L}, k.key);
+      } else {
+        gui::PressKeyWith(XK_Control_L, k.key);
+      }
+      const int expected = k.step == 0 ? 0 : 5 + k.step;
+      EXPECT_TRUE(gui::WaitFor([&] { return zoom == expected; })) << zoom;
+    }
+  }
+  EXPECT_EQ(form_->Find<TEdit>("Wide")->Text(), "1001") << "nothing typed";
+  // Without Ctrl these are plain keys.
+  W("Still").take_focus();
+  zoom = 5;
+  gui::PressKey(XK_KP_Add);
+  gui::PressKey(XK_minus);
+  EXPECT_EQ(zoom, 5);
+}
+
 // --- Message boxes and the exception display -------------------------------------
 
 struct ShownBox {

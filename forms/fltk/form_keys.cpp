@@ -33,7 +33,13 @@ struct Shortcut {
   Watched window;
   int key;    // FLTK's key
   int state;  // FL_SHIFT, FL_CTRL, FL_ALT
+  bool any_shift;  // met whether Shift is held or not (ShortCutIgnoresShift)
   std::function<void()> handler;
+
+  bool Matches(const Fl_Window* form, int pressed_key, int pressed_state) const {
+    if (!window.widget || window.widget != form || key != pressed_key) return false;
+    return state == pressed_state || (any_shift && (pressed_state & ~FL_SHIFT) == state);
+  }
 };
 
 std::vector<std::unique_ptr<Shortcut>>& Shortcuts() {
@@ -41,12 +47,22 @@ std::vector<std::unique_ptr<Shortcut>>& Shortcuts() {
   return *shortcuts;
 }
 
-// FLTK's key for a virtual key code; 0 for one it has no key for.
-int FltkKey(std::uint16_t key) {
-  if (key >= vkF1 && key <= vkF12) return FL_F + 1 + (key - vkF1);
-  if (key >= 'A' && key <= 'Z') return std::tolower(key);
-  if (key >= '0' && key <= '9') return key;
-  return 0;
+// FLTK's keys for a virtual key code; none for one it has no key for. FLTK
+// names a key by its unshifted symbol: the key that bears '+' is '=' on a US
+// keyboard and '+' on others. The keypad's keys are FL_KP and their character
+// whatever Num Lock says.
+std::vector<int> FltkKeys(std::uint16_t key) {
+  if (key >= vkF1 && key <= vkF12) return {FL_F + 1 + (key - vkF1)};
+  if (key >= 'A' && key <= 'Z') return {std::tolower(key)};
+  if (key >= '0' && key <= '9') return {key};
+  if (key >= vkNumpad0 && key <= vkNumpad0 + 9) return {FL_KP + '0' + (key - vkNumpad0)};
+  switch (key) {
+    case vkAdd: return {FL_KP + '+'};
+    case vkSubtract: return {FL_KP + '-'};
+    case vkOemPlus: return {'=', '+'};
+    case vkOemMinus: return {'-'};
+    default: return {};
+  }
 }
 
 Fl_Window* FocusedForm() {
@@ -78,9 +94,11 @@ int OnShortcut(int event) {
       }
     }
     Fl_Window* form = FocusedForm();
+    // Without Num Lock the keypad's keys come as the arrows and Insert; the
+    // original key still says which it was (the keypad's 0 for Ctrl+0).
+    const int original = Fl::event_original_key();
     for (const auto& shortcut : Shortcuts()) {
-      if (shortcut->window.widget && shortcut->window.widget == form && shortcut->key == key &&
-          shortcut->state == state) {
+      if (shortcut->Matches(form, key, state) || (original != key && shortcut->Matches(form, original, state))) {
         handled = 1;
         // A copy: the handler may add shortcuts, or close the form.
         const std::function<void()> handler = shortcut->handler;
@@ -250,14 +268,17 @@ void ListenForRightButton() {
 }  // namespace
 
 void AddShortcut(Widget& form, TShortCut key, std::function<void()> handler) {
-  const int fltk_key = FltkKey(ShortCutKey(key));
-  if (!fltk_key) throw Exception("no such key for a shortcut");
+  const std::vector<int> fltk_keys = FltkKeys(ShortCutKey(key));
+  if (fltk_keys.empty()) throw Exception("no such key for a shortcut");
+  const bool any_shift = ShortCutIgnoresShift(ShortCutKey(key));
   int state = 0;
-  if (key & scShift) state |= FL_SHIFT;
+  if ((key & scShift) && !any_shift) state |= FL_SHIFT;
   if (key & scCtrl) state |= FL_CTRL;
   if (key & scAlt) state |= FL_ALT;
-  Shortcuts().push_back(std::unique_ptr<Shortcut>(
-      new Shortcut{Watched(&static_cast<FltkWidget&>(form).widget()), fltk_key, state, std::move(handler)}));
+  for (int fltk_key : fltk_keys) {
+    Shortcuts().push_back(std::unique_ptr<Shortcut>(new Shortcut{
+        Watched(&static_cast<FltkWidget&>(form).widget()), fltk_key, state, any_shift, handler}));
+  }
   ListenForShortcuts();
 }
 

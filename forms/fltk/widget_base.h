@@ -82,6 +82,15 @@ class FltkWidget : public Widget {
     widget().redraw();
   }
 
+  // FLTK greys an inactive widget and gives it no focus, clicks or keys.
+  void SetEnabled(bool enabled) override {
+    if (enabled) {
+      widget().activate();
+    } else {
+      widget().deactivate();
+    }
+  }
+
  protected:
   FltkWidget* parent_;
   TRect layout_{};

@@ -53,6 +53,17 @@ class FormWindow : public Fl_Double_Window {
 
   void MoveAnchor() { anchor_->resize(w(), h(), 0, 0); }
 
+  // Sizes the window is given from outside (the window manager, resize()) are
+  // told to `handler`; the program's own placing is not.
+  std::function<void()> on_resize;
+  bool placing = false;
+
+  void resize(int x, int y, int width, int height) override {
+    const bool grown = width != w() || height != h();
+    Fl_Double_Window::resize(x, y, width, height);
+    if (grown && on_resize && !placing) fltk::RunHandler(on_resize);
+  }
+
  private:
   static void OnClose(Fl_Widget* w, void*) {
     // A window closes from its frame or a close key, not on Escape.
@@ -73,8 +84,19 @@ class Form : public FltkWidget {
     // The layout gives the outer size; FLTK sizes the client area.
     layout_ = r;
     const TScreenRect client = FormClientArea(r, fltk::ScreenDpi());
+    window_->placing = true;
     window_->resize(client.left, client.top, client.Width(), client.Height());
+    window_->placing = false;
     window_->MoveAnchor();
+  }
+
+  void SetResizable(TSize least, std::function<void(TSize outer)> on_resize) override {
+    const TScreenRect client = FormClientArea({0, 0, least.width, least.height}, fltk::ScreenDpi());
+    window_->size_range(std::max(1, client.Width()), std::max(1, client.Height()));
+    window_->on_resize = [this, handler = std::move(on_resize)] {
+      window_->MoveAnchor();
+      if (handler) handler(FormOuterSize({window_->w(), window_->h()}, fltk::ScreenDpi()));
+    };
   }
 
   void SetCaption(std::string_view text) override {
@@ -271,8 +293,19 @@ class Field : public Fl_Input {
   int Key() {
     const int key = Fl::event_key();
     const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-    // A field has no default button to press: Return and Enter do nothing here.
-    if (key == FL_Enter || key == FL_KP_Enter) return 1;
+    // A field has no default button to press: Return and Enter run only what
+    // the field is given for them.
+    if (key == FL_Enter || key == FL_KP_Enter) {
+      if (on_return && !(state & (FL_CTRL | FL_ALT | FL_META))) {
+        const std::function<void()> run = on_return;  // the handler may replace it
+        run();
+      }
+      return 1;
+    }
+    // Ctrl and a keypad key that Num Lock off turned into an arrow or Insert is
+    // left to the form's shortcuts (Ctrl and the keypad's 0), not copied.
+    const int original = Fl::event_original_key();
+    if ((state & FL_CTRL) && original != key && original >= FL_KP && original <= FL_KP_Last) return 0;
     // FLTK's input pastes on Ctrl+V whatever Shift says, and on Shift+Insert
     // (Fl_Input::handle_key). Every V with Ctrl held is decided here, so no
     // combination reaches FLTK's own paste: Ctrl alone (Shift or not) pastes,
@@ -332,6 +365,8 @@ class Field : public Fl_Input {
   // (FL_WHEN_CHANGED); an edit the field makes itself also knows its range.
  public:
   static inline fltk::accessibility::TextListener listener = nullptr;
+  std::function<void()> on_change;  // after each change the user makes
+  std::function<void()> on_return;
   void Announce() {
     if (announce_listener) announce_listener(*this);
   }
@@ -350,6 +385,11 @@ class Field : public Fl_Input {
   static void OnEdited(Fl_Widget* widget, void*) {
     auto* field = static_cast<Field*>(widget);
     field->Tell(field->editing_.value_or(fltk::accessibility::TextChange{-1, 0, 0}));
+    // SetText's value() calls back nothing: only the user's edits get here.
+    if (field->on_change) {
+      const std::function<void()> run = field->on_change;
+      fltk::RunHandler(run);
+    }
   }
   void Tell(const fltk::accessibility::TextChange& change) {
     if (listener) listener(*this, change);
@@ -385,6 +425,8 @@ class Edit : public FltkWidget {
   }
 
   void Announce() override { field_.w->Announce(); }
+  void SetOnChange(std::function<void()> handler) override { field_.w->on_change = std::move(handler); }
+  void SetOnReturn(std::function<void()> handler) override { field_.w->on_return = std::move(handler); }
 
   std::string Text() const override {
     const Field& field = *field_.w;

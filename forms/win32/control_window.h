@@ -30,6 +30,7 @@ class ControlWindow : public native::Widget {
   void SetCaption(std::string_view text) override;
   void SetFont(const TFont& font) override;
   void SetColor(TColor) override {}
+  void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
   void FollowInTabOrder(native::Widget* previous) override;
   void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
 

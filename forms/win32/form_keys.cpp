@@ -179,8 +179,16 @@ bool RunShortcut(const MSG& message) {
   const FormKeys* keys = form ? KeysOf(form, false) : nullptr;
   if (!keys) return false;
   const TShortCut pressed = Pressed(message.wParam);
+  // The keypad's 0 without Num Lock comes as an Insert that is not the extended one.
+  constexpr LPARAM kExtendedKey = LPARAM{1} << 24;
+  const bool keypad_0 = message.wParam == VK_INSERT && !(message.lParam & kExtendedKey);
+  const auto met = [&](TShortCut key) {
+    if (key == pressed) return true;
+    if (keypad_0 && ShortCutKey(key) == vkNumpad0 && (key & ~0xFF) == (pressed & ~0xFF)) return true;
+    return ShortCutIgnoresShift(ShortCutKey(key)) && (key | scShift) == (pressed | scShift);
+  };
   for (const auto& [key, handler] : keys->shortcuts) {
-    if (key != pressed) continue;
+    if (!met(key)) continue;
     const std::function<void()> run = handler;  // the handler may add shortcuts
     Guarded([&]() -> LRESULT {
       run();

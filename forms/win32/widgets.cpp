@@ -178,6 +178,18 @@ class Window : public native::Widget {
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 
+  // A disabled standard control greys itself, and says "unavailable" to a screen reader.
+  void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+
+  void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
+  void SetOnReturn(std::function<void()> handler) override { on_return_ = std::move(handler); }
+
+  void SetResizable(TSize least, std::function<void(TSize outer)> on_resize) override {
+    if (kind_ != Kind::Form) return;
+    least_ = least;
+    on_resize_ = std::move(on_resize);
+  }
+
   void ArrangeTabOrder(const std::vector<native::Widget*>& stops) override {
     bool after_radio = false;
     for (native::Widget* stop : stops) {
@@ -257,6 +269,15 @@ class Window : public native::Widget {
         return ChildColors(reinterpret_cast<HDC>(wparam), FromHandle(reinterpret_cast<HWND>(lparam)));
       case WM_COMMAND:
         Command(wparam, reinterpret_cast<HWND>(lparam));
+        return 0;
+      case WM_GETMINMAXINFO:
+        if (kind_ != Kind::Form || !on_resize_) break;
+        LeastTrackSize(*reinterpret_cast<MINMAXINFO*>(lparam));
+        return 0;
+      case WM_SIZE:
+        // A minimised form keeps its layout for when it comes back.
+        if (kind_ != Kind::Form || !on_resize_ || placing_ || wparam == SIZE_MINIMIZED) break;
+        on_resize_(FormOuterSize({LOWORD(lparam), HIWORD(lparam)}, ScreenDpi()));
         return 0;
       case WM_SETFOCUS:
         if (kind_ != Kind::Form) break;
@@ -357,8 +378,20 @@ class Window : public native::Widget {
     RECT outer{0, 0, client.Width(), client.Height()};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    placing_ = true;
     SetWindowPos(hwnd_, nullptr, Scaled(layout_.left), Scaled(layout_.top), outer.right - outer.left,
                  outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    placing_ = false;
+  }
+
+  // The least outer window whose client area holds the form's least layout.
+  void LeastTrackSize(MINMAXINFO& info) const {
+    const TScreenRect client = FormClientArea({0, 0, least_.width, least_.height}, ScreenDpi());
+    RECT outer{0, 0, client.Width(), client.Height()};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, outer.right - outer.left);
+    info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, outer.bottom - outer.top);
   }
 
   bool Focusable() const {
@@ -408,9 +441,15 @@ class Window : public native::Widget {
     if (kind_ == Kind::Form && !source && LOWORD(wparam) == IDOK) {
       // Return, as the dialog keys hand it to a form without a default button:
       // a focused push button is pressed by it, as by Space.
+      // In a field, it runs what the field is given for it, if anything.
       const HWND focus = GetFocus();
       const Window* focused = IsChild(hwnd_, focus) ? FromHandle(focus) : nullptr;
       if (focused && focused->kind_ == Kind::Button) SendMessageW(focus, BM_CLICK, 0, 0);
+      if (focused && focused->kind_ == Kind::Edit && focused->on_return_ && GetKeyState(VK_CONTROL) >= 0 &&
+          GetKeyState(VK_MENU) >= 0) {
+        const std::function<void()> run = focused->on_return_;  // the handler may replace it
+        run();
+      }
       return;
     }
     Window* child = FromHandle(source);
@@ -424,7 +463,13 @@ class Window : public native::Widget {
       return;
     }
     if (pressed) child->on_click_();
-    if (child->kind_ == Kind::Edit && code == EN_CHANGE) child->Recheck();
+    // The program's own text comes with setting_own_text_ held; a change the
+    // backstop undid is no change.
+    if (child->kind_ == Kind::Edit && code == EN_CHANGE && child->Recheck() && !child->setting_own_text_ &&
+        child->on_change_) {
+      const std::function<void()> run = child->on_change_;
+      run();
+    }
   }
 
   // Replaces the selection with the clipboard's text under the paste rule; a
@@ -456,11 +501,11 @@ class Window : public native::Widget {
   // The filter's backstop: a change that brought in a character without a
   // Windows-1252 code, or a line break, by some other way (an input method, a
   // drop) is undone. Line breaks the program set itself stay.
-  void Recheck() {
+  bool Recheck() {
     std::wstring text = WindowText(hwnd_);
     if (HasAnsiCode(text) && LineBreaks(text) <= LineBreaks(accepted_)) {
       accepted_ = std::move(text);
-      return;
+      return true;
     }
     DWORD start = 0;
     SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
@@ -468,6 +513,7 @@ class Window : public native::Widget {
     const auto caret = static_cast<LPARAM>(std::min<std::size_t>(start, accepted_.size()));
     SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(caret), caret);
     MessageBeep(MB_OK);
+    return false;
   }
 
   static std::size_t LineBreaks(std::wstring_view text) {
@@ -496,6 +542,11 @@ class Window : public native::Widget {
   std::wstring caption_;       // panels: the caption drawn on them
   bool labelled_ = false;      // panels: named after a label of their own
   bool setting_own_text_ = false;  // edits: a WM_SETTEXT now is the program's own
+  std::function<void()> on_change_;  // edits: the user changed the text
+  std::function<void()> on_return_;  // edits: Return or keypad Enter
+  TSize least_{};                    // resizable forms: the least outer layout size
+  std::function<void(TSize)> on_resize_;  // resizable forms: the user gave this outer size
+  bool placing_ = false;             // forms: the program is sizing the window itself
 };
 
 // The form's and the panels' procedure. Messages that come before the window

@@ -1468,6 +1468,283 @@ TEST_F(ControlsTest, TheWindowMenuGetsOurEntryAndRunsIt) {
   EXPECT_EQ(runs, 1);
 }
 
+// --- A resizable form: anchors, its least size, disabled controls, field events, zoom keys ---
+
+// Outer 400 x 300 in layout pixels: a client area of 392 x 273.
+const forms::TFormLayout& ResizableLayout() {
+  using forms::TControlKind;
+  using namespace forms;
+  static const forms::TFormLayout layout{
+      "ResizableForm",
+      {10, 10, 400, 300},
+      "resizable",
+      forms::clBtnFace,
+      {"MS Sans Serif", -11, forms::clWindowText},
+      {
+          {"Still", TControlKind::Button, "", {8, 8, 60, 25}, 0, "still", {}},
+          {"Spare", TControlKind::Button, "", {76, 8, 60, 25}, 1, "spare", {}},
+          {"Right", TControlKind::Button, "", {324, 8, 60, 25}, 2, "right", {}, nullptr, akRight | akTop},
+          {"Wide", TControlKind::Edit, "", {8, 40, 376, 21}, 3, "1001", {}, nullptr, akLeft | akTop | akRight},
+          {"Panel", TControlKind::Panel, "", {8, 70, 376, 190}, 4, "", {}, nullptr,
+           akLeft | akTop | akRight | akBottom},
+          {"Corner", TControlKind::Button, "Panel", {300, 150, 60, 25}, 0, "corner", {}, nullptr,
+           akRight | akBottom},
+          {"Check", TControlKind::CheckBox, "Panel", {8, 150, 100, 17}, 1, "box", {}, nullptr,
+           akLeft | akBottom},
+      },
+      /*resizable=*/true,
+  };
+  return layout;
+}
+
+class ResizableForm : public forms::TForm {
+ public:
+  explicit ResizableForm(forms::TComponent* owner) : forms::TForm(owner, ResizableLayout()) {}
+};
+
+class ResizableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { forms::native::Initialize(); }
+
+  void SetUp() override {
+    form_ = std::make_unique<ResizableForm>(nullptr);
+    form_->Show();
+    Pump();
+  }
+
+  HWND Handle(const char* name) const { return forms::win32::HandleOfAny(form_->FindControl(name)->Native()); }
+  HWND Form() const { return HandleOf(*form_); }
+
+  // Where a control lies in the form's client area, as layout pixels scaled.
+  static RECT Expected(int left, int top, int width, int height) {
+    return {Scaled(left), Scaled(top), Scaled(left + width), Scaled(top + height)};
+  }
+  RECT At(const char* name) const { return RectIn(Form(), Handle(name)); }
+
+  // Gives the form's client area this size in screen pixels, as a drag of its frame would.
+  void ResizeClient(int width, int height) const {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(Form(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Form(), GWL_EXSTYLE)));
+    SetWindowPos(Form(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+  }
+  SIZE Client() const {
+    RECT client;
+    GetClientRect(Form(), &client);
+    return {client.right, client.bottom};
+  }
+
+  // A key as the message loop hands it on: the form's shortcuts, then its
+  // dialog keys, then the control. `held` are down meanwhile.
+  bool Key(HWND target, WPARAM key, std::initializer_list<int> held = {}, LPARAM flags = 0) {
+    SetFocus(target);
+    BYTE before[256], keys[256];
+    GetKeyboardState(before);
+    std::copy(std::begin(before), std::end(before), keys);
+    for (int k : held) keys[k] |= 0x80;
+    SetKeyboardState(keys);
+    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+    MSG message{target, WM_KEYDOWN, key, 1 | scan << 16 | flags, 0, {}};
+    const bool shortcut = forms::win32::RunShortcut(message);
+    if (!shortcut && !IsDialogMessageW(Form(), &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MSG queued;
+    while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessageW(Form(), &queued)) {
+        TranslateMessage(&queued);
+        DispatchMessageW(&queued);
+      }
+    }
+    SetKeyboardState(before);
+    return shortcut;
+  }
+
+  std::unique_ptr<ResizableForm> form_;
+};
+
+TEST_F(ResizableTest, AResizedFormMovesAndStretchesItsAnchoredControls) {
+  ASSERT_EQ(Client().cx, Scaled(392));
+  ASSERT_EQ(Client().cy, Scaled(273));
+  ResizeClient(Scaled(492), Scaled(323));  // 100 wider, 50 taller
+  EXPECT_EQ(form_->Width(), 500);
+  EXPECT_EQ(form_->Height(), 350);
+  const auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(At("Still"), Expected(8, 8, 60, 25)));
+  EXPECT_TRUE(same(At("Right"), Expected(424, 8, 60, 25)));
+  EXPECT_TRUE(same(At("Wide"), Expected(8, 40, 476, 21)));
+  EXPECT_TRUE(same(At("Panel"), Expected(8, 70, 476, 240)));
+  EXPECT_TRUE(same(At("Corner"), Expected(8 + 400, 70 + 200, 60, 25)));
+  // A control of its own file (a check box) follows its panel as well.
+  EXPECT_TRUE(same(At("Check"), Expected(8 + 8, 70 + 200, 100, 17)));
+
+  ResizeClient(Scaled(392), Scaled(273));
+  EXPECT_TRUE(same(At("Right"), Expected(324, 8, 60, 25)));
+  EXPECT_TRUE(same(At("Corner"), Expected(8 + 300, 70 + 150, 60, 25)));
+  EXPECT_TRUE(same(At("Check"), Expected(8 + 8, 70 + 150, 100, 17)));
+}
+
+TEST_F(ResizableTest, TheDesignedSizeIsTheLeastTheWindowTakes) {
+  ResizeClient(100, 60);
+  EXPECT_EQ(Client().cx, Scaled(392));
+  EXPECT_EQ(Client().cy, Scaled(273));
+  EXPECT_EQ(form_->Width(), 400);
+  RECT right = At("Right");
+  EXPECT_EQ(right.left, Scaled(324));
+
+  // The main window keeps its own behaviour: no least size of ours.
+  TForm1 main(nullptr);
+  MINMAXINFO info{};
+  info.ptMinTrackSize = {1, 1};
+  SendMessageW(HandleOf(main), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_LT(info.ptMinTrackSize.x, Scaled(392));
+}
+
+TEST_F(ResizableTest, ADisabledButtonIsSkippedByTabTheMouseAndTheScreenReader) {
+  auto* spare = form_->Find<forms::TButton>("Spare");
+  const HWND button = Handle("Spare");
+  const auto under_pointer = [&] {
+    RECT rect;
+    GetWindowRect(button, &rect);
+    return WindowFromPoint({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  };
+  const auto unavailable = [&] {
+    IAccessible* object = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(button, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                  reinterpret_cast<void**>(&object));
+    if (hr != S_OK || !object) {
+      ADD_FAILURE() << "no accessible object: " << std::hex << hr;
+      return false;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT state{};
+    object->get_accState(self, &state);
+    object->Release();
+    return state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_UNAVAILABLE) != 0;
+  };
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_EQ(GetNextDlgTabItem(Form(), Handle("Still"), FALSE), button);
+  EXPECT_FALSE(unavailable());
+  EXPECT_EQ(under_pointer(), button);
+
+  spare->SetEnabled(false);
+  EXPECT_FALSE(spare->Enabled());
+  EXPECT_FALSE(IsWindowEnabled(button));
+  EXPECT_EQ(GetNextDlgTabItem(Form(), Handle("Still"), FALSE), Handle("Right"));
+  EXPECT_TRUE(unavailable());
+  EXPECT_NE(under_pointer(), button) << "a click goes to the form, not to the button";
+
+  spare->SetEnabled(true);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  EXPECT_EQ(GetNextDlgTabItem(Form(), Handle("Still"), FALSE), button);
+}
+
+TEST_F(ResizableTest, OnReturnRunsOnReturnAndKeypadEnterOnly) {
+  auto* wide = form_->Find<forms::TEdit>("Wide");
+  int returns = 0;
+  wide->OnReturn = [&](forms::TObject* sender) {
+    EXPECT_EQ(sender, wide);
+    ++returns;
+  };
+  const HWND field = Handle("Wide");
+  Key(field, VK_RETURN);
+  EXPECT_EQ(returns, 1);
+  constexpr LPARAM kExtended = 1 << 24;  // keypad Enter: Return from the keypad
+  Key(field, VK_RETURN, {}, kExtended);
+  EXPECT_EQ(returns, 2);
+  for (WPARAM other : {WPARAM{VK_SPACE}, WPARAM{VK_ESCAPE}, WPARAM{VK_F3}, WPARAM{VK_HOME}, WPARAM{VK_ADD}}) {
+    SCOPED_TRACE(other);
+    Key(field, other);
+    EXPECT_EQ(returns, 2);
+  }
+  // A button's Return stays the button's.
+  int clicks = 0;
+  form_->Find<forms::TButton>("Still")->OnClick = [&](forms::TObject*) { ++clicks; };
+  Key(Handle("Still"), VK_RETURN);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(returns, 2);
+}
+
+TEST_F(ResizableTest, OnChangeFollowsTheUsersEditsNotTheProgramsText) {
+  auto* wide = form_->Find<forms::TEdit>("Wide");
+  std::vector<std::string> seen;  // the text as each change left it
+  wide->OnChange = [&](forms::TObject* sender) {
+    EXPECT_EQ(sender, wide);
+    seen.push_back(wide->Text());
+  };
+  wide->SetText("10");
+  EXPECT_TRUE(seen.empty()) << "the program's own text";
+
+  const HWND field = Handle("Wide");
+  SetFocus(field);
+  SendMessageW(field, EM_SETSEL, 2, 2);
+  SendMessageW(field, WM_CHAR, L'1', 1);
+  PutOnClipboard(L"01");
+  SendMessageW(field, WM_PASTE, 0, 0);
+  SendMessageW(field, WM_CHAR, VK_BACK, 1);
+  SendMessageW(field, EM_SETSEL, 0, 2);
+  SendMessageW(field, WM_CUT, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"101", "10101", "1010", "10"}));
+  // A refused paste changes nothing, and tells nothing.
+  PutOnClipboard(L"1\u4e2d");
+  SendMessageW(field, WM_PASTE, 0, 0);
+  wide->Clear();
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+struct ZoomKey {
+  const char* name;
+  WPARAM key;
+  bool shift;  // Ctrl always
+  LPARAM flags;
+  int step;  // +1 larger, -1 smaller, 0 back to the designed size
+};
+
+TEST_F(ResizableTest, ZoomShortcutsFireFromTheMainKeyboardAndTheKeypad) {
+  using forms::ShortCut;
+  int zoom = 5;
+  form_->AddShortcut(ShortCut(forms::vkOemPlus, forms::scCtrl), [&] { ++zoom; });
+  form_->AddShortcut(ShortCut(forms::vkAdd, forms::scCtrl), [&] { ++zoom; });
+  form_->AddShortcut(ShortCut(forms::vkOemMinus, forms::scCtrl), [&] { --zoom; });
+  form_->AddShortcut(ShortCut(forms::vkSubtract, forms::scCtrl), [&] { --zoom; });
+  form_->AddShortcut(ShortCut('0', forms::scCtrl), [&] { zoom = 0; });
+  form_->AddShortcut(ShortCut(forms::vkNumpad0, forms::scCtrl), [&] { zoom = 0; });
+  constexpr LPARAM kExtended = 1 << 24;
+  const ZoomKey keys[] = {
+      {"Ctrl and the + key", VK_OEM_PLUS, false, 0, +1},
+      {"Ctrl, Shift and the + key", VK_OEM_PLUS, true, 0, +1},
+      {"Ctrl and keypad +", VK_ADD, false, 0, +1},
+      {"Ctrl and -", VK_OEM_MINUS, false, 0, -1},
+      {"Ctrl and keypad -", VK_SUBTRACT, false, 0, -1},
+      {"Ctrl and 0", '0', false, 0, 0},
+      {"Ctrl and keypad 0", VK_NUMPAD0, false, 0, 0},
+      {"Ctrl and keypad 0 without Num Lock", VK_INSERT, false, 0, 0},
+  };
+  for (const char* focus : {"Wide", "Still"}) {
+    for (const ZoomKey& k : keys) {
+      SCOPED_TRACE(std::string(k.name) + " in " + focus);
+      zoom = 5;
+      std::initializer_list<int> ctrl{VK_CONTROL}, ctrl_shift{VK_CONTROL, VK_SHIFT};
+      EXPECT_TRUE(Key(Handle(focus), k.key, k.shift ? ctrl_shift : ctrl, k.flags));
+      EXPECT_EQ(zoom, k.step == 0 ? 0 : 5 + k.step);
+    }
+  }
+  EXPECT_EQ(form_->Find<forms::TEdit>("Wide")->Text(), "1001") << "nothing typed";
+  // The main keyboard's Insert is no 0, and without Ctrl these are plain keys.
+  zoom = 5;
+  EXPECT_FALSE(Key(Handle("Still"), VK_INSERT, {VK_CONTROL}, kExtended));
+  EXPECT_FALSE(Key(Handle("Still"), VK_ADD));
+  EXPECT_FALSE(Key(Handle("Still"), VK_OEM_MINUS, {VK_SHIFT}));
+  EXPECT_EQ(zoom, 5);
+}
+
 struct SeenBox {
   std::wstring caption, text;
   bool icon = false;
