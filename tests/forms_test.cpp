@@ -608,7 +608,7 @@ class ControlsForm : public TForm {
 // Every line a view asked for, in order.
 struct LineLog {
   std::vector<std::size_t> asked;
-  TLineView::TLineSource Source() {
+  TLineView::TLineText Source() {
     return [this](std::size_t i) {
       asked.push_back(i);
       return "ligne " + std::to_string(i);
