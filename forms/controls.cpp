@@ -2,6 +2,7 @@
 #include "forms/controls.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "forms/layout.h"
@@ -188,46 +189,233 @@ void TComboBox::SetItemIndex(int index) {
   Native().SetItemIndex(inside ? index : -1);
 }
 
-TLineView::TLineView(TWinControl& parent)
-    : TControl(&parent, native::CreateWidget(native::Kind::LineView, &parent.Native(), {})) {
-  Native().SetOnChange([this] { if (OnCurrentLineChange) OnCurrentLineChange(this); });
-  Native().SetOnCopy([this] {
-    if (OnCopy) {
-      native::SetClipboardText(OnCopy());
-    } else if (count_ != 0) {
-      native::SetClipboardText(source_(CurrentLine()));
+// --- TLineView -------------------------------------------------------------------
+
+namespace {
+
+// Plain whole lines from a function.
+class WholeLines : public TLineSource {
+ public:
+  WholeLines(std::size_t count, TLineView::TLineText line) : count_(count), line_(std::move(line)) {}
+  std::size_t LineCount() const override { return count_; }
+  std::size_t LineWidth(std::size_t line) const override { return Line(line).size(); }
+  TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
+    const std::string& text = Line(line);
+    if (first >= text.size()) return {};
+    return {text.substr(first, count), {}, false};
+  }
+
+ private:
+  // A row is drawn by its width and then its slice: the line is made once.
+  const std::string& Line(std::size_t line) const {
+    if (!kept_ || kept_line_ != line) {
+      kept_text_ = line_(line);
+      kept_line_ = line;
+      kept_ = true;
     }
-  });
-  Native().SetOnClickCharacter([this](std::size_t line, std::size_t index) {
-    if (line < count_ && OnClickCharacter) OnClickCharacter(line, index);
-  });
+    return kept_text_;
+  }
+
+  std::size_t count_;
+  TLineView::TLineText line_;
+  mutable bool kept_ = false;
+  mutable std::size_t kept_line_ = 0;
+  mutable std::string kept_text_;
+};
+
+}  // namespace
+
+// What the backend draws and reports, answered by the view.
+class TLineView::Reports : public native::LineViewModel {
+ public:
+  explicit Reports(TLineView& view) : view_(view) {}
+
+  std::size_t Count() const override { return view_.count_; }
+  std::size_t Top() const override { return view_.top_; }
+  std::size_t Left() const override { return view_.left_; }
+  std::size_t Current() const override { return view_.current_; }
+  std::size_t ScrollWidth() const override { return view_.ScrollWidth(); }
+  unsigned long Generation() const override { return view_.generation_; }
+  TLineSlice Row(std::size_t line, std::size_t count) const override {
+    if (line >= view_.count_) return {};
+    view_.widest_ = std::max(view_.widest_, view_.source_->LineWidth(line));
+    return view_.Slice(line, view_.left_, count);
+  }
+  std::size_t LineWidth(std::size_t line) const override {
+    return line < view_.count_ ? view_.source_->LineWidth(line) : 0;
+  }
+  std::string LineText(std::size_t line) const override { return view_.LineText(line); }
+
+  void Measured(std::size_t rows, std::size_t columns) override {
+    view_.rows_ = std::max<std::size_t>(1, rows);
+    view_.columns_ = std::max<std::size_t>(1, columns);
+    view_.KeepCurrentInView();
+    view_.ScrollSidewaysTo(view_.left_);
+  }
+
+  void Pressed(native::LineKey key) override {
+    TLineView& v = view_;
+    const std::size_t page = v.rows_ > 1 ? v.rows_ - 1 : 1;
+    switch (key) {
+      case native::LineKey::kUp: v.MoveByUser(v.current_ > 0 ? v.current_ - 1 : 0); break;
+      case native::LineKey::kDown: v.MoveByUser(v.current_ + 1); break;
+      case native::LineKey::kPageUp: v.MoveByUser(v.current_ > page ? v.current_ - page : 0); break;
+      case native::LineKey::kPageDown: v.MoveByUser(v.current_ + std::min(page, v.count_)); break;
+      case native::LineKey::kHome: v.MoveByUser(0); break;
+      case native::LineKey::kEnd: v.MoveByUser(v.count_ ? v.count_ - 1 : 0); break;
+      case native::LineKey::kLeft: v.ScrollSidewaysTo(v.left_ > kSidewaysStep ? v.left_ - kSidewaysStep : 0); break;
+      case native::LineKey::kRight: v.ScrollSidewaysTo(v.left_ + kSidewaysStep); break;
+      case native::LineKey::kCopy:
+        if (v.OnCopy) {
+          native::SetClipboardText(v.OnCopy());
+        } else if (v.count_ != 0) {
+          native::SetClipboardText(v.LineText(v.current_));
+        }
+        break;
+    }
+  }
+
+  void Clicked(std::size_t row, std::size_t column, bool character) override {
+    TLineView& v = view_;
+    // Rows and columns come from the window system: bounded before any sum.
+    if (v.count_ == 0 || row >= v.count_ - v.top_ || row > v.rows_) return;
+    const std::size_t line = v.top_ + row;
+    v.MoveByUser(line);
+    if (!character || !v.OnClickCharacter || column > v.columns_) return;
+    // The handler may replace the source: the line's width is read before.
+    if (line >= v.count_) return;
+    const std::size_t at = v.left_ + column;
+    if (at < v.source_->LineWidth(line)) v.OnClickCharacter(line, at);
+  }
+
+  void Wheeled(int rows, int columns) override {
+    TLineView& v = view_;
+    if (rows < 0) {
+      const auto up = static_cast<std::size_t>(-static_cast<long long>(rows)) * kWheelRows;
+      v.ScrollTo(v.top_ > up ? v.top_ - up : 0);
+    } else if (rows > 0) {
+      v.ScrollTo(v.top_ + std::min(static_cast<std::size_t>(rows) * kWheelRows, v.count_));
+    }
+    if (columns < 0) {
+      const auto back = static_cast<std::size_t>(-static_cast<long long>(columns)) * kSidewaysStep;
+      v.ScrollSidewaysTo(v.left_ > back ? v.left_ - back : 0);
+    } else if (columns > 0) {
+      v.ScrollSidewaysTo(v.left_ + std::min(static_cast<std::size_t>(columns) * kSidewaysStep, v.ScrollWidth()));
+    }
+  }
+
+  void ScrolledTo(std::size_t top) override { view_.ScrollTo(top); }
+  void ScrolledSidewaysTo(std::size_t left) override { view_.ScrollSidewaysTo(left); }
+
+ private:
+  static constexpr std::size_t kWheelRows = 3;     // lines a notch of the wheel scrolls
+  static constexpr std::size_t kSidewaysStep = 4;  // columns Left, Right and the wheel scroll
+
+  TLineView& view_;
+};
+
+TLineView::TLineView(TWinControl& parent)
+    : TLineView(parent, native::CreateWidget(native::Kind::LineView, &parent.Native(), {})) {}
+
+TLineView::TLineView(TWinControl& parent, std::unique_ptr<native::Widget> native)
+    : TControl(&parent, std::move(native)), reports_(std::make_unique<Reports>(*this)) {
+  Native().SetLineViewModel(reports_.get());
 }
 
-void TLineView::SetLines(std::size_t count, TLineSource line) {
-  if (!line) count = 0;
-  count_ = count;
-  source_ = line;
-  Native().SetLines(count, std::move(line));
+TLineView::~TLineView() { Native().SetLineViewModel(nullptr); }
+
+void TLineView::SetSource(std::shared_ptr<const TLineSource> source) {
+  source_ = std::move(source);
+  count_ = source_ ? source_->LineCount() : 0;
+  ++generation_;
+  widest_ = 0;
+  left_ = 0;
+  current_ = count_ ? std::min(current_, count_ - 1) : 0;
+  top_ = std::min(top_, current_);
+  KeepCurrentInView();
+  Changed();
 }
 
-std::size_t TLineView::CurrentLine() const { return count_ ? Native().CurrentLine() : 0; }
+void TLineView::SetLines(std::size_t count, TLineText line) {
+  if (!line) {
+    SetSource(nullptr);
+    return;
+  }
+  SetSource(std::make_shared<WholeLines>(count, std::move(line)));
+}
+
+std::string TLineView::LineText(std::size_t line) const {
+  if (line >= count_) return {};
+  return source_->Slice(line, 0, source_->LineWidth(line)).text;
+}
+
+TLineSlice TLineView::Slice(std::size_t line, std::size_t first, std::size_t count) const {
+  if (line >= count_) return {};
+  TLineSlice slice = source_->Slice(line, first, count);
+  // A source's slip never reaches a backend: the text is cut to what was asked.
+  if (slice.text.size() > count) slice.text.resize(count);
+  return slice;
+}
+
+void TLineView::SetCurrentLine(std::size_t index) {
+  if (count_ == 0) return;
+  current_ = std::min(index, count_ - 1);
+  KeepCurrentInView();
+  Changed();
+}
 
 void TLineView::ShowLines(std::size_t first, std::size_t last) {
   if (count_ == 0) return;
   first = std::min(first, count_ - 1);
   last = std::clamp(last, first + 1, count_);
-  Native().ShowLines(first, last);
+  if (first >= top_ && last - top_ <= rows_) return;
+  ScrollTo(first < top_ || last - first >= rows_ ? first : last - rows_);
 }
 
 void TLineView::ShowCharacters(std::size_t first, std::size_t last) {
   if (last < first) last = first;
-  Native().ShowCharacters(first, last);
+  widest_ = std::max(widest_, last);
+  if (first >= left_ && last - left_ <= columns_) return;
+  const std::size_t width = last - first;
+  const std::size_t lead = width < columns_ ? std::min(columns_ / 4, columns_ - width) : 0;
+  const std::size_t left = first > lead ? first - lead : 0;
+  // The lines there may not be drawn yet: the sideways range reaches them.
+  widest_ = std::max(widest_, left + std::min(columns_, SIZE_MAX - left));
+  ScrollSidewaysTo(left);
 }
 
-void TLineView::SetCurrentLine(std::size_t index) {
-  if (count_ == 0) return;
-  Native().SetCurrentLine(std::min(index, count_ - 1));
+void TLineView::KeepCurrentInView() {
+  if (current_ < top_) {
+    ScrollTo(current_);
+  } else if (current_ - top_ >= rows_) {
+    ScrollTo(current_ - rows_ + 1);
+  } else {
+    ScrollTo(top_);
+  }
 }
+
+void TLineView::ScrollTo(std::size_t top) {
+  const std::size_t max_top = count_ > rows_ ? count_ - rows_ : 0;
+  top_ = std::min(top, max_top);
+  Changed();
+}
+
+void TLineView::ScrollSidewaysTo(std::size_t left) {
+  const std::size_t width = ScrollWidth();
+  left_ = std::min(left, width - columns_);
+  Changed();
+}
+
+void TLineView::MoveByUser(std::size_t index) {
+  if (count_ == 0) return;
+  index = std::min(index, count_ - 1);
+  if (index == current_) return;
+  current_ = index;
+  KeepCurrentInView();
+  if (OnCurrentLineChange) OnCurrentLineChange(this);
+}
+
+void TLineView::Changed() { Native().LineViewChanged(); }
 
 // --- TForm --------------------------------------------------------------------
 

@@ -2,7 +2,9 @@
 #ifndef VORELK_FORMS_CONTROLS_H
 #define VORELK_FORMS_CONTROLS_H
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -221,41 +223,111 @@ class TComboBox : public TControl {
   std::vector<std::string> items_;
 };
 
-// A read-only view of many lines in a monospaced face. It asks for a line only
-// while the line is on screen, so a view of tens of millions of lines costs
-// what its visible lines cost; a line wider than the view scrolls sideways.
-// The current line is highlighted and kept in view; the arrows, Page Up, Page
-// Down, Home and End move it, the wheel and the scroll bars scroll.
+// How a run of characters is drawn; each style has its own colour AND a second
+// cue (bold, underline, inverse), so colour alone never carries it.
+enum class TTextStyle : std::uint8_t { kPlain, kBold, kUnderline, kBoldUnderline, kInverse };
+// Characters [first, first + count) of a slice, relative to the slice.
+struct TStyleRun {
+  std::size_t first;
+  std::size_t count;
+  TTextStyle style;
+};
+struct TLineSlice {
+  std::string text;             // Windows-1252, no line break
+  std::vector<TStyleRun> runs;  // sorted, not overlapping; characters outside runs are kPlain
+  bool band = false;            // the line is drawn on the highlight band (e.g. the current step's rows)
+};
+
+// What a line view shows: it asks only for the characters on screen.
+class TLineSource {
+ public:
+  virtual ~TLineSource() = default;
+  virtual std::size_t LineCount() const = 0;
+  virtual std::size_t LineWidth(std::size_t line) const = 0;  // characters
+  // Characters [first, first + count) of `line`, cut at its end, with their
+  // runs. Asked only for line < LineCount().
+  virtual TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const = 0;
+};
+
+// A read-only view of many lines in a monospaced face. It asks its source only
+// for the characters on screen, so a view of tens of millions of lines, or of
+// lines of millions of characters, costs what its visible part costs.
+// The view owns its scrolling: the first line and column in view, the current
+// line (kept in view) and how it follows what the program shows; the backend
+// draws what it is told and reports what the user did. The arrows, Page Up,
+// Page Down, Home and End move the current line; Left and Right, the wheel
+// and the scroll bars scroll.
 class TLineView : public TControl {
  public:
-  using TLineSource = std::function<std::string(std::size_t index)>;
+  using TLineText = std::function<std::string(std::size_t index)>;
 
   explicit TLineView(TWinControl& parent);
-  // `line(i)` gives line i (Windows-1252, no line break), for i < count; it is
-  // called while drawing, for the lines on screen, and must not change the view.
-  void SetLines(std::size_t count, TLineSource line);
+  // Over a given native widget (a stand-in, in tests).
+  TLineView(TWinControl& parent, std::unique_ptr<native::Widget> native);
+  ~TLineView() override;
+
+  // The source is read while drawing, for what is on screen, and must not
+  // change the view; a null source shows nothing.
+  void SetSource(std::shared_ptr<const TLineSource> source);
+  // A source of `count` plain whole lines, `line(i)` for i < count.
+  void SetLines(std::size_t count, TLineText line);
   std::size_t LineCount() const { return count_; }
+  // The whole of line i (empty past the last), for a screen reader.
+  std::string LineText(std::size_t line) const;
+  // Characters [first, first + count) of line i with their runs, cut at its
+  // end; empty past the last line.
+  TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const;
+
   // The current line; 0 when there are none. SetCurrentLine clamps to the last.
-  std::size_t CurrentLine() const;
+  std::size_t CurrentLine() const { return current_; }
   void SetCurrentLine(std::size_t index);
   // Scrolls, when they are not in view already, so that lines [first, last)
   // are (from the first when they do not all fit); the current line stays.
   void ShowLines(std::size_t first, std::size_t last);
   // Scrolls sideways, when they are not in view already, so that characters
-  // [first, last) of the lines are (the first of them when they do not fit).
+  // [first, last) of the lines are (the first of them when they do not fit),
+  // with a quarter of the view before them, so what leads there shows too.
   void ShowCharacters(std::size_t first, std::size_t last);
+
+  // The first line and the first column in view.
+  std::size_t TopLine() const { return top_; }
+  std::size_t LeftColumn() const { return left_; }
+  // Whole rows and columns that fit, as the backend measured them (at least 1).
+  std::size_t Rows() const { return rows_; }
+  std::size_t Columns() const { return columns_; }
+  // The sideways range, in columns: the widest line shown so far, and at
+  // least what scrolling sideways reached.
+  std::size_t ScrollWidth() const { return std::max(widest_, columns_); }
+
   // The user moved the current line (by key or click).
   TNotifyEvent OnCurrentLineChange;
   // Ctrl+C or Ctrl+Insert in the view puts this text on the clipboard; without
   // it, the current line.
   std::function<std::string()> OnCopy;
-  // The user clicked character `index` of `line` (an index into the line's
-  // text as the source gives it, whatever the sideways scroll).
+  // The user clicked character `index` of `line` (an index into the whole
+  // line, whatever the sideways scroll).
   std::function<void(std::size_t line, std::size_t index)> OnClickCharacter;
 
  private:
+  class Reports;
+  friend class Reports;
+
+  void Changed();
+  void KeepCurrentInView();
+  void ScrollTo(std::size_t top);
+  void ScrollSidewaysTo(std::size_t left);
+  void MoveByUser(std::size_t index);
+
+  std::shared_ptr<const TLineSource> source_;
+  std::unique_ptr<Reports> reports_;
   std::size_t count_ = 0;
-  TLineSource source_;
+  std::size_t top_ = 0;
+  std::size_t left_ = 0;
+  std::size_t current_ = 0;
+  std::size_t rows_ = 1;
+  std::size_t columns_ = 1;
+  mutable std::size_t widest_ = 0;  // the widest line drawn since the source was set
+  unsigned long generation_ = 0;    // bumped by each new source
 };
 
 struct TFormLayout;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/controls.h"
 #include "forms/icon.h"
 #include "forms/types.h"
 
@@ -16,6 +17,8 @@
 // is Windows-1252; every rectangle is in layout pixels (96 dpi) relative to the
 // parent's client area, and the backend converts both in one place.
 namespace forms::native {
+
+class LineViewModel;
 
 enum class Kind { Form, Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView };
 
@@ -45,33 +48,10 @@ class Widget {
   virtual void SetItems(const std::vector<std::string>& items) { (void)items; }
   virtual int ItemIndex() const { return -1; }
   virtual void SetItemIndex(int index) { (void)index; }
-  // Line views: `count` lines, each asked of `line` only while it is on screen;
-  // the current line, kept in view.
-  virtual void SetLines(std::size_t count, std::function<std::string(std::size_t)> line) {
-    (void)count;
-    (void)line;
-  }
-  virtual std::size_t CurrentLine() const { return 0; }
-  virtual void SetCurrentLine(std::size_t index) { (void)index; }
-  // Line views: scrolled so that lines [first, last) are in view (first <
-  // last <= count), from the first when they do not all fit.
-  virtual void ShowLines(std::size_t first, std::size_t last) {
-    (void)first;
-    (void)last;
-  }
-  // Line views: scrolled sideways so that characters [first, last) are in view
-  // (first <= last), or the first of them when they do not fit.
-  virtual void ShowCharacters(std::size_t first, std::size_t last) {
-    (void)first;
-    (void)last;
-  }
-  // Line views: Ctrl+C or Ctrl+Insert pressed in the view.
-  virtual void SetOnCopy(std::function<void()> handler) { (void)handler; }
-  // Line views: a click on character `index` of line `line` (as the source
-  // gives the line's text).
-  virtual void SetOnClickCharacter(std::function<void(std::size_t line, std::size_t index)> handler) {
-    (void)handler;
-  }
+  // Line views: the model they draw and report to (set once, before any
+  // drawing; it outlives the widget), and the notice that it changed.
+  virtual void SetLineViewModel(LineViewModel* model) { (void)model; }
+  virtual void LineViewChanged() {}
   // Where the parent's client area lies in its form, in layout pixels; sent
   // before each SetBounds, for a backend that places a control from the form.
   virtual void SetOrigin(int left, int top) {
@@ -102,6 +82,63 @@ class Widget {
   virtual void Show() {}
   virtual void Close() {}
 };
+
+// The keys a line view acts on.
+enum class LineKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kCopy };
+
+// What a line view's backend draws, and whom it tells what the user did: the
+// view (TLineView) decides every scroll and every move, once for all backends.
+// The backend draws rows [Top(), Top() + rows) from column Left(), and calls
+// LineViewChanged's redraw when told.
+class LineViewModel {
+ public:
+  virtual ~LineViewModel() = default;
+  virtual std::size_t Count() const = 0;
+  virtual std::size_t Top() const = 0;
+  virtual std::size_t Left() const = 0;
+  virtual std::size_t Current() const = 0;
+  // The sideways range in columns (at least the columns in view).
+  virtual std::size_t ScrollWidth() const = 0;
+  // Bumped each time the source is replaced: a reader that kept a line knows
+  // it may be stale.
+  virtual unsigned long Generation() const = 0;
+  // Row `line` as drawn: `count` characters from Left() (count the columns in
+  // view and one more for a part of a column). Asking widens the sideways range
+  // to that line's width. Empty past the last line.
+  virtual TLineSlice Row(std::size_t line, std::size_t count) const = 0;
+  virtual std::size_t LineWidth(std::size_t line) const = 0;
+  // The whole line, for a screen reader; empty past the last.
+  virtual std::string LineText(std::size_t line) const = 0;
+
+  // Whole rows and columns that fit in the view, after each change of size or font.
+  virtual void Measured(std::size_t rows, std::size_t columns) = 0;
+  virtual void Pressed(LineKey key) = 0;
+  // A press on the row `row` from the top and the column `column` from the
+  // left of the view; `character` for the left button, whose press also tells
+  // the character under it.
+  virtual void Clicked(std::size_t row, std::size_t column, bool character) = 0;
+  // The wheel: rows down (negative: up), columns right (negative: left).
+  virtual void Wheeled(int rows, int columns) = 0;
+  // The scroll bars moved by the user: the first line, the first column.
+  virtual void ScrolledTo(std::size_t top) = 0;
+  virtual void ScrolledSidewaysTo(std::size_t left) = 0;
+};
+
+// A scroll bar counts in int, and some in 16 bits: over a range [0, max] wider
+// than its `positions`, a position stands for a proportional value.
+inline int BarPosition(std::size_t value, std::size_t max, int positions) {
+  const auto limit = static_cast<std::size_t>(positions);
+  value = value < max ? value : max;
+  if (max <= limit) return static_cast<int>(value);
+  return static_cast<int>(static_cast<long double>(value) * limit / max + 0.5L);
+}
+inline std::size_t BarValue(int position, std::size_t max, int positions) {
+  const auto limit = static_cast<std::size_t>(positions);
+  const std::size_t at = position > 0 ? static_cast<std::size_t>(position) : 0;
+  if (max <= limit) return at < max ? at : max;
+  if (at >= limit) return max;
+  return static_cast<std::size_t>(static_cast<long double>(at) * max / limit + 0.5L);
+}
 
 // `parent` is null for a form and a form or panel otherwise. `on_click` runs when
 // a button is pressed (by mouse or keyboard). Check boxes, drop-down lists and

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -608,7 +609,7 @@ class ControlsForm : public TForm {
 // Every line a view asked for, in order.
 struct LineLog {
   std::vector<std::size_t> asked;
-  TLineView::TLineSource Source() {
+  TLineView::TLineText Source() {
     return [this](std::size_t i) {
       asked.push_back(i);
       return "ligne " + std::to_string(i);
@@ -933,6 +934,190 @@ TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfVie
   const std::size_t reversed = left();
   EXPECT_LE(reversed, 4000u);
   EXPECT_GT(reversed + visible, 4000u);
+}
+
+// Lines of `width` characters ('a' + column % 26, line 1 `wide` long), with
+// styles where asked (but on line `plain`); it keeps every slice asked for.
+class SliceLog : public TLineSource {
+ public:
+  SliceLog(std::size_t count, std::size_t width, std::size_t wide) : count_(count), width_(width), wide_(wide) {}
+  std::size_t LineCount() const override { return count_; }
+  std::size_t LineWidth(std::size_t line) const override { return line == 1 ? wide_ : width_; }
+  TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
+    asked.emplace_back(first, count);
+    TLineSlice slice;
+    for (std::size_t c = first; c < LineWidth(line) && c - first < count; ++c) {
+      slice.text.push_back(static_cast<char>('a' + c % 26));
+    }
+    slice.band = line == band;
+    // Style runs are given in line columns and cut to the slice here.
+    for (const TStyleRun& run : line == plain ? std::vector<TStyleRun>{} : runs) {
+      const std::size_t from = std::max(run.first, first), to = std::min(run.first + run.count, first + slice.text.size());
+      if (from < to) slice.runs.push_back({from - first, to - from, run.style});
+    }
+    return slice;
+  }
+  mutable std::vector<std::pair<std::size_t, std::size_t>> asked;
+  std::vector<TStyleRun> runs;
+  std::size_t band = SIZE_MAX;
+  std::size_t plain = 1;  // a line without runs
+
+ private:
+  std::size_t count_, width_, wide_;
+};
+
+// The view's monospaced cells as it lays them out, in window pixels, and the
+// window's pixels read back.
+struct Cells {
+  explicit Cells(Fl_Widget& area) : area(area) {
+    fl_font(FL_COURIER, fltk::Scaled(11));
+    row = fl_height();
+    column = fl_width("0", 1);
+    descent = fl_descent();
+  }
+  int X(std::size_t index) const { return area.x() + Fl::box_dx(area.box()) + static_cast<int>(index * column + 0.5); }
+  int Y(std::size_t line) const { return area.y() + Fl::box_dy(area.box()) + static_cast<int>(line) * row; }
+  std::size_t Visible() const {
+    return static_cast<std::size_t>((area.w() - Fl::box_dw(area.box()) - Fl::scrollbar_size()) / column);
+  }
+  Fl_Widget& area;
+  int row;
+  double column;
+  int descent;
+};
+
+struct Pixels {
+  explicit Pixels(Fl_Window& window) : w(window.w()), h(window.h()) {
+    window.make_current();
+    data.reset(fl_read_image(nullptr, 0, 0, w, h));
+  }
+  TColor At(int x, int y) const {
+    const unsigned char* p = data.get() + (static_cast<std::size_t>(y) * w + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  // Pixels of [x0, x1) x [y0, y1) that `match` says yes to.
+  template <class Match>
+  int Count(int x0, int x1, int y0, int y1, Match match) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += match(At(x, y)) ? 1 : 0;
+    }
+    return n;
+  }
+  int w, h;
+  std::unique_ptr<unsigned char[]> data;
+};
+
+TEST_F(ControlsTest, ALineViewDrawsItsBandAndEachStyleWithItsColourAndItsSecondCue) {
+  auto* view = Get<TLineView>("View");
+  auto source = std::make_shared<SliceLog>(4, 30, 30);
+  source->band = 2;
+  source->runs = {{2, 3, TTextStyle::kInverse}, {8, 3, TTextStyle::kUnderline}, {12, 3, TTextStyle::kBold},
+                  {20, 3, TTextStyle::kBoldUnderline}};
+  view->SetSource(source);
+  view->SetCurrentLine(3);
+  W("Button").take_focus();
+  Fl::flush();
+  const Cells cells(W("View"));
+  const Pixels pixels(*fltk::WidgetOf(*form_).as_window());
+  const auto is = [](TColor want) { return [want](TColor c) { return c == want; }; };
+  const auto cell = [&](std::size_t line, std::size_t first, std::size_t count, auto match) {
+    return pixels.Count(cells.X(first), cells.X(first + count), cells.Y(line), cells.Y(line) + cells.row, match);
+  };
+  const int area = static_cast<int>(3 * cells.column) * cells.row;
+
+  // The band fills its row, past the text too; the rows around it stay white.
+  EXPECT_GT(cell(2, 26, 4, is(TColor{0x1F, 0x5F, 0xBF})), area * 9 / 10);
+  EXPECT_GT(cell(0, 26, 4, is(TColor{0xFF, 0xFF, 0xFF})), area * 9 / 10);
+  // An inverse cell is filled; on the band, in white.
+  EXPECT_GT(cell(0, 2, 3, is(TColor{0x7A, 0x4A, 0x00})), area / 2);
+  EXPECT_GT(cell(2, 2, 3, is(TColor{0xFF, 0xFF, 0xFF})), area / 2);
+  // An underline is a line under its cells only, in the style's colour off the band, white on it.
+  const auto underline_row = [&](std::size_t line, std::size_t first, TColor ink) {
+    const int y = cells.Y(line) + cells.row - cells.descent + 1;
+    return pixels.Count(cells.X(first), cells.X(first + 3), y, y + 1, is(ink));
+  };
+  const int width = cells.X(11) - cells.X(8);
+  EXPECT_GE(underline_row(0, 8, TColor{0x1B, 0x6E, 0x20}), width - 1);
+  EXPECT_GE(underline_row(2, 8, TColor{0xFF, 0xFF, 0xFF}), width - 1);
+  EXPECT_GE(underline_row(0, 20, TColor{0x6A, 0x2C, 0x91}), width - 1);
+  EXPECT_LE(underline_row(0, 12, TColor{0xA0, 0x1C, 0x1C}), 1) << "bold is not underlined";
+  // Bold is drawn heavier than the same letters plain, in its colour.
+  const auto inked = [](TColor c) { return c.red + c.green + c.blue < 3 * 0xE0; };
+  const auto reddish = [](TColor c) { return c.red > c.green + 0x40 && c.red > c.blue + 0x40; };
+  EXPECT_GT(cell(0, 12, 3, reddish), 0);
+  EXPECT_GT(cell(0, 12, 3, inked), cell(1, 12, 3, inked)) << "the same letters, bold and plain";
+  EXPECT_EQ(cell(1, 0, 30, reddish), 0) << "a line without runs is plain";
+
+  // The current line has a frame the band does not hide; focused, it is dotted.
+  const int frame_y = cells.Y(3);
+  const int solid = pixels.Count(cells.X(0), cells.X(30), frame_y, frame_y + 1, is(TColor{0x59, 0x59, 0x59}));
+  EXPECT_GE(solid, cells.X(30) - cells.X(0) - 1);
+  W("View").take_focus();
+  Fl::flush();
+  const Pixels focused(*fltk::WidgetOf(*form_).as_window());
+  const int dotted = focused.Count(cells.X(0), cells.X(30), frame_y, frame_y + 1, is(TColor{0, 0, 0}));
+  EXPECT_GT(dotted, (cells.X(30) - cells.X(0)) / 4);
+  EXPECT_LT(dotted, (cells.X(30) - cells.X(0)) * 3 / 4);
+}
+
+TEST_F(ControlsTest, ALineViewAsksOnlyForTheColumnsInViewOfALongLine) {
+  auto* view = Get<TLineView>("View");
+  constexpr std::size_t kWide = 40'000;
+  auto source = std::make_shared<SliceLog>(3, 20, kWide);
+  view->SetSource(source);
+  Fl::flush();
+  const Cells cells(W("View"));
+  const std::size_t visible = cells.Visible();
+  const auto asked_from = [&](std::size_t left) {
+    for (const auto& [first, count] : source->asked) {
+      EXPECT_EQ(first, left);
+      EXPECT_LE(count, visible + 2);
+    }
+    return !source->asked.empty();
+  };
+  EXPECT_TRUE(asked_from(0));
+
+  source->asked.clear();
+  view->ShowCharacters(30'000, 30'010);
+  Fl::flush();
+  EXPECT_TRUE(asked_from(30'000 - visible / 4));
+
+  // The bar's far end reaches the last column, and the keys do not go past it.
+  source->asked.clear();
+  W("View").take_focus();
+  view->ShowCharacters(kWide - 1, kWide);
+  for (int i = 0; i < 20; ++i) gui::PressKey(XK_Right);
+  Fl::flush();
+  EXPECT_LE(view->LeftColumn() + visible, kWide + visible);
+  EXPECT_GE(view->LeftColumn() + visible, kWide);
+  std::vector<std::pair<std::size_t, std::size_t>> clicks;
+  view->OnClickCharacter = [&](std::size_t line, std::size_t index) { clicks.emplace_back(line, index); };
+  const std::size_t last_in_view = kWide - 1 - view->LeftColumn();
+  gui::ClickAt(W("View"), cells.X(last_in_view) - W("View").x() + 2, cells.Y(1) - W("View").y() + cells.row / 2);
+  EXPECT_EQ(clicks, (std::vector<std::pair<std::size_t, std::size_t>>{{1, kWide - 1}}));
+}
+
+TEST_F(ControlsTest, ALineViewInALargerFaceMeasuresAgainAndKeepsTheCurrentLineInView) {
+  auto* view = Get<TLineView>("View");
+  auto source = std::make_shared<SliceLog>(1000, 200, 200);
+  view->SetSource(source);
+  Fl::flush();
+  const std::size_t rows = view->Rows(), columns = view->Columns();
+  view->SetCurrentLine(rows - 1);
+  view->ShowCharacters(columns - 2, columns);
+  // Twice the height: about half the rows and columns fit.
+  view->SetFont(TFont{"Courier New", -22, clBlack});
+  EXPECT_LT(view->Rows(), rows);
+  EXPECT_LT(view->Columns(), columns);
+  source->asked.clear();
+  Fl::flush();
+  EXPECT_FALSE(source->asked.empty()) << "drawn again";
+  EXPECT_LT(view->CurrentLine() - view->TopLine(), view->Rows()) << "the current line stays in view";
+  EXPECT_LE(view->TopLine(), view->CurrentLine());
+  for (const auto& [first, count] : source->asked) EXPECT_LE(count, view->Columns() + 2);
+  view->SetFont(TFont{"Courier New", -11, clBlack});
+  EXPECT_EQ(view->Rows(), rows);
 }
 
 TEST_F(ControlsTest, AFormsShortcutWorksFromEveryControlAndTypesNothing) {

@@ -543,6 +543,13 @@ std::string DivisionSession::ErrorLineSlice(std::size_t line, std::size_t first,
   return TheReceiver().alone_layout->LineSlice(line, first, count);
 }
 
+std::size_t DivisionSession::ReceivedLineLength(std::size_t line) const {
+  return TheReceiver().received_layout->LineLength(line);
+}
+std::size_t DivisionSession::ErrorLineLength(std::size_t line) const {
+  return TheReceiver().alone_layout->LineLength(line);
+}
+
 std::optional<std::size_t> DivisionSession::ReceiverColumnAt(std::size_t index) const {
   const Receiver& receiver = TheReceiver();
   const std::size_t margin = receiver.received_layout->Margin();

@@ -181,6 +181,8 @@ class DivisionSession {
   std::size_t ErrorLineCount() const;
   std::string ErrorViewLine(std::size_t line) const;
   std::string ErrorLineSlice(std::size_t line, std::size_t first, std::size_t count) const;
+  std::size_t ReceivedLineLength(std::size_t line) const;
+  std::size_t ErrorLineLength(std::size_t line) const;
   std::size_t ReceiverViewColumn() const { return receiver_view_column_; }
   // Characters [first, last) of the receiver views' lines where the last error
   // placed stands, as CurrentCharacters for the division.

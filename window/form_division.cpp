@@ -1,7 +1,64 @@
 /* form_division.cpp -- the « Division pas à pas » window: controls bound to a DivisionSession */
 #include "window/form_division.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "forms/application.h"
+
+namespace {
+
+// The session still speaks of the views' 2048-column windows (ViewLine): a
+// character past the margin stands Position(ViewColumn()) further in the whole
+// line, column c of the dividend at margin + c + c / 4.
+std::size_t WindowShift(std::size_t view_column) { return view_column + view_column / 4; }
+
+// The division's whole lines over the session's slices: the current step's
+// rows on the band, with the characters it works on in bold.
+class DivisionLines : public forms::TLineSource {
+ public:
+  explicit DivisionLines(const DivisionSession& session) : s_(session) {}
+  std::size_t LineCount() const override { return s_.LineCount(); }
+  std::size_t LineWidth(std::size_t line) const override { return s_.LineLength(line); }
+  forms::TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
+    forms::TLineSlice slice{s_.LineSlice(line, first, count), {}, false};
+    const std::size_t step = s_.CurrentLine();
+    slice.band = s_.StepCount() != 0 && line >= step && line - step < calc::DivisionLayout::kLinesPerStep;
+    if (slice.band) {
+      auto [from, to] = s_.CurrentCharacters();
+      from += WindowShift(s_.ViewColumn());
+      to += WindowShift(s_.ViewColumn());
+      const std::size_t end = first + slice.text.size();
+      if (from < end && to > first) {
+        const std::size_t at = std::max(from, first);
+        slice.runs.push_back({at - first, std::min(to, end) - at, forms::TTextStyle::kBold});
+      }
+    }
+    return slice;
+  }
+
+ private:
+  const DivisionSession& s_;
+};
+
+// One of the receiver's two divisions, whole.
+class ReceiverLines : public forms::TLineSource {
+ public:
+  ReceiverLines(const DivisionSession& session, bool alone) : s_(session), alone_(alone) {}
+  std::size_t LineCount() const override { return alone_ ? s_.ErrorLineCount() : s_.ReceivedLineCount(); }
+  std::size_t LineWidth(std::size_t line) const override {
+    return alone_ ? s_.ErrorLineLength(line) : s_.ReceivedLineLength(line);
+  }
+  forms::TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
+    return {alone_ ? s_.ErrorLineSlice(line, first, count) : s_.ReceivedLineSlice(line, first, count), {}, false};
+  }
+
+ private:
+  const DivisionSession& s_;
+  bool alone_;
+};
+
+}  // namespace
 
 TFormDivision::TFormDivision(forms::TComponent* Owner, std::string input,
                              const calc::GeneratorSelection& selection)
@@ -50,7 +107,10 @@ void TFormDivision::Bind() {
   ButtonReveal->OnClick = [this](forms::TObject*) { session_.Reveal(); };
 
   const auto flip_at = [this](std::size_t, std::size_t index) {
-    if (const std::optional<std::size_t> column = session_.ReceiverColumnAt(index)) {
+    // The session counts a click in its window of the line (see WindowShift).
+    const std::size_t shift = WindowShift(session_.ReceiverViewColumn());
+    if (shift != 0 && index < shift) return;
+    if (const std::optional<std::size_t> column = session_.ReceiverColumnAt(index - shift)) {
       session_.FlipBit(*column);
     }
   };
@@ -91,7 +151,7 @@ void TFormDivision::ShowSummary() {
 
 void TFormDivision::ShowLines() {
   const DivisionSession& s = session_;
-  ViewDivision->SetLines(s.LineCount(), [&s](std::size_t i) { return s.ViewLine(i); });
+  ViewDivision->SetSource(std::make_shared<DivisionLines>(s));
   ShowCurrentStep();
 }
 
@@ -100,7 +160,8 @@ void TFormDivision::ShowCurrentStep() {
   ViewDivision->SetCurrentLine(s.CurrentLine());
   ViewDivision->ShowLines(s.CurrentLine(), s.CurrentLine() + calc::DivisionLayout::kLinesPerStep);
   const auto [first, last] = s.CurrentCharacters();
-  ViewDivision->ShowCharacters(first, last);
+  const std::size_t shift = WindowShift(s.ViewColumn());
+  ViewDivision->ShowCharacters(first + shift, last + shift);
 }
 
 void TFormDivision::ShowStep() {
@@ -113,11 +174,12 @@ void TFormDivision::ShowStep() {
 void TFormDivision::ShowReceiver() {
   const DivisionSession& s = session_;
   Say(*LabelVerdict, s.VerdictLine());
-  ViewReceived->SetLines(s.ReceivedLineCount(), [&s](std::size_t i) { return s.ReceivedViewLine(i); });
-  ViewErrorAlone->SetLines(s.ErrorLineCount(), [&s](std::size_t i) { return s.ErrorViewLine(i); });
+  ViewReceived->SetSource(std::make_shared<ReceiverLines>(s, false));
+  ViewErrorAlone->SetSource(std::make_shared<ReceiverLines>(s, true));
   const auto [first, last] = s.ReceiverCharacters();
-  ViewReceived->ShowCharacters(first, last);
-  ViewErrorAlone->ShowCharacters(first, last);
+  const std::size_t shift = WindowShift(s.ReceiverViewColumn());
+  ViewReceived->ShowCharacters(first + shift, last + shift);
+  ViewErrorAlone->ShowCharacters(first + shift, last + shift);
   Say(*LabelReceiverMessage, s.ReceiverMessage());
 }
 
