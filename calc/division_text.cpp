@@ -390,6 +390,9 @@ std::vector<MarkRun> DivisionLayout::Marks(std::size_t line, std::size_t first, 
       const std::size_t place = first - margin_;
       const std::size_t shifted = place + offset_;
       c = options_.grouped ? shifted / 5 * 4 + shifted % 5 - offset_ : place;
+      // One column before the slice, so a run that goes on across it is clipped
+      // the same as the whole line's.
+      if (c > 0) --c;
     }
     for (; c < size && CharacterOfColumn(c) < end; ++c) {
       if (!flipped->Get(c)) continue;

@@ -128,7 +128,8 @@ TEST(Receiver, ATypedPatternIsAPolynomialAlignedWithTheFrameEnd) {
       {"0", "00000000", ""},
       {"", "", "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"},
       {" ", "", "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"},
-      {"102", "", "motif d'erreur illisible : tapez des bits, 1 pour chaque bit \xE0 inverser"},
+      {"102", "", "motif d'erreur illisible, caract\xE8re \xAB 2 \xBB en position 3 : tapez des 0 et des 1 (blancs permis)"},
+      {"1 0 1 0 1 0 1 0", "10101010", ""},
       {"100000000", "", "motif d'erreur plus long que la trame (8 bits)"},
   };
   for (const Case& c : cases) {
