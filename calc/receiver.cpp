@@ -1,8 +1,13 @@
 /* receiver.cpp -- the frame a sender builds, the errors that may hit it, and the receiver's check */
 #include "calc/receiver.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
+#include <vector>
+
+#include "calc/french.h"
+#include "calc/typed.h"
 
 namespace calc {
 
@@ -20,7 +25,7 @@ bool Accepted(const Division& received) { return received.remainder() == 0; }
 
 std::string VerdictLine(const Division& received) {
   return "reste " + GroupedBits(received.remainder(), received.width()) +
-         (Accepted(received) ? " : trame accept\xE9" "e" : " : erreur d\xE9tect\xE9" "e, trame refus\xE9" "e");
+         Ansi(Accepted(received) ? " : trame acceptée" : " : erreur détectée, trame refusée");
 }
 
 BitVector SingleBitError(std::size_t size, std::size_t column) {
@@ -56,22 +61,43 @@ std::optional<std::size_t> UndetectableColumn(std::size_t size, const Divisor& d
 }
 
 ParsedPattern ParseErrorPattern(std::string_view typed, std::size_t size) {
-  std::string bits;
-  for (char c : typed) {
-    if (c == ' ' || c == '\t') continue;
-    if (c != '0' && c != '1') {
-      return {std::nullopt, "motif d'erreur illisible : tapez des bits, 1 pour chaque bit \xE0 inverser"};
-    }
-    // Bounded: nothing longer than the frame is kept.
-    if (bits.size() == size) {
-      return {std::nullopt, "motif d'erreur plus long que la trame (" + std::to_string(size) + " bits)"};
-    }
-    bits.push_back(c);
+  const std::string how = Ansi("tapez des bits, 1 pour chaque bit à inverser");
+  // Bounded: nothing longer than the frame is kept.
+  ParsedBits parsed = ParseBits(typed, size);
+  switch (parsed.error) {
+    case BitsError::kNone: break;
+    case BitsError::kEmpty: return {std::nullopt, Ansi("motif d'erreur vide : ") + how};
+    case BitsError::kTooLong:
+      return {std::nullopt, "motif d'erreur plus long que la trame (" + Counted(size, "bit", "bits") + ")"};
+    case BitsError::kBadCharacter:
+      return {std::nullopt, Ansi("motif d'erreur illisible, ") + parsed.message};
   }
-  if (bits.empty()) return {std::nullopt, "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"};
   BitVector error(size);
-  error.XorAt(BitVector::FromBitString(bits), size - bits.size());
+  error.XorAt(parsed.bits, size - parsed.bits.size());
   return {std::move(error), {}};
+}
+
+std::string FlippedPositionsText(const BitVector& error) {
+  // Counted by words; only the first few positions are read.
+  constexpr std::size_t kSaid = 8;
+  std::size_t total = 0;
+  for (std::uint64_t w : error.words()) total += static_cast<std::size_t>(__builtin_popcountll(w));
+  if (total == 0) return Ansi("aucun bit inversé");
+  std::vector<std::size_t> positions;
+  const auto& words = error.words();
+  for (std::size_t w = 0; w < words.size() && positions.size() < kSaid; ++w) {
+    for (unsigned b = 0; words[w] != 0 && b < 64 && positions.size() < kSaid; ++b) {
+      if ((words[w] >> (63 - b)) & 1u) positions.push_back(w * 64 + b + 1);
+    }
+  }
+  if (total == 1) return Ansi("bit inversé, position ") + std::to_string(positions[0]);
+  std::string text = Ansi("bits inversés, positions ");
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i != 0) text += i + 1 == positions.size() && total == positions.size() ? " et " : ", ";
+    text += std::to_string(positions[i]);
+  }
+  if (total > positions.size()) text += Ansi("… (") + std::to_string(total) + " en tout)";
+  return text;
 }
 
 BitVector WithError(BitVector frame, const BitVector& error) {

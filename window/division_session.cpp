@@ -21,8 +21,10 @@ constexpr std::size_t kNoteRoom = 32;
 // within them.
 constexpr std::size_t kColumnBlock = 64;
 
-// Where column c stands after the margin: a blank after every group of four.
-std::size_t Position(std::size_t column) { return column + column / 4; }
+// Where column c stands after the layout's margin.
+std::size_t Place(const calc::DivisionLayout& layout, std::size_t column) {
+  return layout.CharacterOfColumn(column) - layout.Margin();
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -57,9 +59,9 @@ std::size_t FollowColumns(std::size_t shown, std::size_t size, std::size_t first
 // The margin, then the columns from `column` on, as a view of whole lines shows them.
 std::string ViewOf(const calc::DivisionLayout& layout, std::size_t line, std::size_t column) {
   const std::size_t margin = layout.Margin();
-  if (column == 0) return layout.LineSlice(line, 0, margin + Position(DivisionSession::kViewColumns) + kNoteRoom);
-  return layout.LineSlice(line, 0, margin) +
-         layout.LineSlice(line, margin + Position(column), Position(DivisionSession::kViewColumns) + kNoteRoom);
+  const std::size_t width = Place(layout, column + DivisionSession::kViewColumns) - Place(layout, column);
+  if (column == 0) return layout.LineSlice(line, 0, margin + width + kNoteRoom);
+  return layout.LineSlice(line, 0, margin) + layout.LineSlice(line, layout.CharacterOfColumn(column), width + kNoteRoom);
 }
 
 // M or Q in the summary: whole up to kSummaryBits, then « … » and the count.
@@ -359,7 +361,7 @@ std::size_t DivisionSession::LineCount() const {
 
 std::size_t DivisionSession::QuotientCut() const {
   // Quotient bit k stands under column k + n; the bits after the waiting step's wait.
-  return layout_->Margin() + Position(revealed_ + division_->width()) + 1;
+  return layout_->CharacterOfColumn(revealed_ + division_->width()) + 1;
 }
 
 std::size_t DivisionSession::LineLength(std::size_t line) const {
@@ -384,7 +386,7 @@ std::string DivisionSession::ViewLine(std::size_t line) const {
     // The view's characters past the margin start at the view's column.
     const std::size_t margin = layout_->Margin();
     const std::size_t cut = QuotientCut();
-    const std::size_t skipped = Position(view_column_);
+    const std::size_t skipped = Place(*layout_, view_column_);
     const std::size_t keep = cut <= margin + skipped ? margin : cut - skipped;
     if (text.size() > keep) text.resize(keep);
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -398,10 +400,9 @@ std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
   if (const std::optional<std::size_t> shown = layout_->StepOfLine(CurrentLine())) k = *shown;
   const std::size_t first = std::min(k, size);
   const std::size_t last = std::min(k + division_->width() + 2, size);
-  const std::size_t margin = layout_->Margin();
-  const std::size_t from = std::max(first, view_column_) - view_column_;
-  const std::size_t to = std::max(last, view_column_) - view_column_;
-  return {margin + Position(from), margin + Position(to)};
+  const std::size_t skipped = Place(*layout_, view_column_);
+  return {layout_->CharacterOfColumn(std::max(first, view_column_)) - skipped,
+          layout_->CharacterOfColumn(std::max(last, view_column_)) - skipped};
 }
 
 std::size_t DivisionSession::CurrentLine() const {
@@ -523,11 +524,11 @@ std::size_t DivisionSession::ReceivedLineCount() const { return TheReceiver().re
 std::size_t DivisionSession::ErrorLineCount() const { return TheReceiver().alone_layout->LineCount(); }
 
 std::pair<std::size_t, std::size_t> DivisionSession::ReceiverCharacters() const {
-  const std::size_t margin = TheReceiver().received_layout->Margin();
+  const calc::DivisionLayout& layout = *TheReceiver().received_layout;
   const auto [first, last] = receiver_focus_;
-  const std::size_t from = std::max(first, receiver_view_column_) - receiver_view_column_;
-  const std::size_t to = std::max(last, receiver_view_column_) - receiver_view_column_;
-  return {margin + Position(from), margin + Position(to)};
+  const std::size_t skipped = Place(layout, receiver_view_column_);
+  return {layout.CharacterOfColumn(std::max(first, receiver_view_column_)) - skipped,
+          layout.CharacterOfColumn(std::max(last, receiver_view_column_)) - skipped};
 }
 
 std::string DivisionSession::ReceivedViewLine(std::size_t line) const {
@@ -551,16 +552,12 @@ std::size_t DivisionSession::ErrorLineLength(std::size_t line) const {
 }
 
 std::optional<std::size_t> DivisionSession::ReceiverColumnAt(std::size_t index) const {
-  const Receiver& receiver = TheReceiver();
-  const std::size_t margin = receiver.received_layout->Margin();
+  const calc::DivisionLayout& layout = *TheReceiver().received_layout;
+  const std::size_t margin = layout.Margin();
   if (index < margin) return std::nullopt;
   // Bounded: a view's character index is far below the frame's positions.
-  if (index - margin > Position(kViewColumns) + kNoteRoom) return std::nullopt;
-  const std::size_t position = index - margin + Position(receiver_view_column_);
-  if (position % 5 == 4) return std::nullopt;
-  const std::size_t column = position / 5 * 4 + position % 5;
-  if (column >= receiver.frame.size()) return std::nullopt;
-  return column;
+  if (index - margin > 2 * kViewColumns + kNoteRoom) return std::nullopt;
+  return layout.ColumnOfCharacter(index + Place(layout, receiver_view_column_));
 }
 
 // --- Exercise mode ----------------------------------------------------------------------
@@ -622,7 +619,7 @@ void DivisionSession::Reveal() {
 
 std::string DivisionSession::CopyText() const {
   if (!exercise_ || revealed_ >= StepCount()) {
-    return calc::DivisionText(*division_, {compact_ && !exercise_, input_, {}});
+    return calc::DivisionText(*division_, {{compact_ && !exercise_, calc::DefaultGrouped(*division_)}, input_, {}});
   }
   // What the exercise has shown so far: no more than the view, which stops at
   // the waiting step.
@@ -635,6 +632,7 @@ std::string DivisionSession::CopyText() const {
 
 std::string DivisionSession::ReceiverCopyText() const {
   const Receiver& receiver = TheReceiver();
-  return VerdictLine() + "\n\n" + calc::DivisionText(*receiver.received, {compact_, {}, {}}) + "\n" +
-         calc::DivisionText(*receiver.alone, {compact_, {}, "E"});
+  const bool grouped = calc::DefaultGrouped(*receiver.received);
+  return VerdictLine() + "\n\n" + calc::DivisionText(*receiver.received, {{compact_, grouped}, {}, {}}) + "\n" +
+         calc::DivisionText(*receiver.alone, {{compact_, grouped}, {}, "E"});
 }
