@@ -46,14 +46,16 @@ void TFormDivision::Bind() {
   ButtonNext->OnClick = [this](forms::TObject*) { session_.Next(); };
   ButtonLast->OnClick = [this](forms::TObject*) { session_.Last(); };
   ButtonGoTo->OnClick = [this](forms::TObject*) { session_.GoToStep(EditStep->Text()); };
-  ButtonAnswer->OnClick = [this](forms::TObject*) { session_.Answer(EditAnswer->Text()); };
-  ButtonReveal->OnClick = [this](forms::TObject*) { session_.Reveal(); };
-
-  const auto flip_at = [this](std::size_t, std::size_t index) {
-    if (const std::optional<std::size_t> column = session_.ReceiverColumnAt(index)) {
-      session_.FlipBit(*column);
-    }
+  ButtonAnswer->OnClick = [this](forms::TObject*) {
+    // One field: the quotient bit, then the remainder.
+    const std::string typed = EditAnswer->Text();
+    const std::size_t bit = typed.find_first_not_of(" \t");
+    if (bit == std::string::npos) return session_.Answer({}, {});
+    session_.Answer(std::string_view(typed).substr(bit, 1), std::string_view(typed).substr(bit + 1));
   };
+  ButtonReveal->OnClick = [this](forms::TObject*) { session_.ShowAnswer(); };
+
+  const auto flip_at = [this](std::size_t line, std::size_t index) { session_.ClickReceiver(line, index); };
   ViewReceived->OnClickCharacter = flip_at;
   ViewErrorAlone->OnClickCharacter = flip_at;
   ViewReceived->OnCopy = [this] { return session_.ReceiverCopyText(); };
@@ -86,12 +88,14 @@ void TFormDivision::Say(forms::TLabel& label, const std::string& text) {
 void TFormDivision::ShowSummary() {
   const DivisionSession& s = session_;
   ViewSummary->SetLines(s.SummaryLineCount(), [&s](std::size_t i) { return s.SummaryLine(i); });
+  ComboGenerator->SetItemIndex(s.GeneratorChoice());
   Say(*LabelGeneratorMessage, s.GeneratorMessage());
 }
 
 void TFormDivision::ShowLines() {
   const DivisionSession& s = session_;
-  ViewDivision->SetLines(s.LineCount(), [&s](std::size_t i) { return s.ViewLine(i); });
+  using View = DivisionSession::View;
+  ViewDivision->SetLines(s.LineCount(View::kDivision), [&s](std::size_t i) { return s.Line(View::kDivision, i); });
   ShowCurrentStep();
 }
 
@@ -113,23 +117,20 @@ void TFormDivision::ShowStep() {
 void TFormDivision::ShowReceiver() {
   const DivisionSession& s = session_;
   Say(*LabelVerdict, s.VerdictLine());
-  ViewReceived->SetLines(s.ReceivedLineCount(), [&s](std::size_t i) { return s.ReceivedViewLine(i); });
-  ViewErrorAlone->SetLines(s.ErrorLineCount(), [&s](std::size_t i) { return s.ErrorViewLine(i); });
+  using View = DivisionSession::View;
+  ViewReceived->SetLines(s.LineCount(View::kReceived), [&s](std::size_t i) { return s.Line(View::kReceived, i); });
+  ViewErrorAlone->SetLines(s.LineCount(View::kErrorAlone),
+                           [&s](std::size_t i) { return s.Line(View::kErrorAlone, i); });
   const auto [first, last] = s.ReceiverCharacters();
   ViewReceived->ShowCharacters(first, last);
   ViewErrorAlone->ShowCharacters(first, last);
   Say(*LabelReceiverMessage, s.ReceiverMessage());
 }
 
-void TFormDivision::Divide() {
-  if (session_.GeneratorChoice() == DivisionSession::kOtherGenerator) {
-    session_.SetTypedGenerator(EditGenerator->Text());
-  }
-  session_.SetInput(EditMessage->Text());
-}
+void TFormDivision::Divide() { session_.Divide(EditMessage->Text(), EditGenerator->Text()); }
 
 void TFormDivision::PickGenerator() {
   const int choice = ComboGenerator->ItemIndex();
-  if (choice == DivisionSession::kOtherGenerator) session_.SetTypedGenerator(EditGenerator->Text());
+  if (choice == DivisionSession::kOtherGenerator) return session_.SetTypedGenerator(EditGenerator->Text());
   session_.SetGeneratorChoice(choice);
 }
