@@ -672,4 +672,95 @@ TEST(DivisionSession, TheCopyIsTheDivisionAsShown) {
   EXPECT_EQ(shown.find("R = "), std::string::npos);
 }
 
+// --- Failures leave the session as it was -------------------------------------------------
+
+// Everything the window shows, to compare before and after.
+std::vector<std::string> Everything(const DivisionSession& s) {
+  std::vector<std::string> all = {s.Input(),
+                                  std::to_string(s.GeneratorChoice()),
+                                  s.TypedGenerator(),
+                                  s.GeneratorMessage(),
+                                  std::to_string(s.StepNumber()),
+                                  s.StepLineText(),
+                                  s.StepMessage(),
+                                  std::to_string(static_cast<int>(s.StepMessageTone())),
+                                  s.ScoreLine(),
+                                  std::to_string(s.AnswerRound()),
+                                  std::to_string(s.RevealedSteps()),
+                                  std::string(s.Compact() ? "c" : "-") + (s.Exercise() ? "e" : "-") +
+                                      (s.Grouped() ? "g" : "-") + (s.RevealStepByStep() ? "r" : "-"),
+                                  s.Error().ToBitString(),
+                                  s.VerdictLine(),
+                                  s.ReceiverMessage()};
+  for (std::size_t i = 0; i < s.SummaryLineCount(); ++i) all.push_back(s.SummaryLine(i));
+  for (View view : {View::kDivision, View::kReceived, View::kErrorAlone}) {
+    for (std::size_t i = 0; i < s.LineCount(view); ++i) {
+      const DivisionSession::Slice slice = s.LineSlice(view, i, 0, s.LineLength(view, i));
+      all.push_back(slice.text + (slice.band ? " (band)" : "") + " marks " + std::to_string(slice.marks.size()));
+    }
+  }
+  return all;
+}
+
+// Each allocation of each operation fails in turn (memory ran out): the
+// operation throws, the session stays exactly as it was and says nothing;
+// then, with memory enough, the operation goes through.
+TEST(DivisionSession, AnOperationThatFailsLeavesTheSessionAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(DivisionSession&)> prepare;
+    std::function<void(DivisionSession&)> operation;
+  };
+  const auto nothing = [](DivisionSession&) {};
+  const auto exercise = [](DivisionSession& s) {
+    s.SetExercise(true);
+    s.Answer("0", "0000");
+  };
+  const auto flipped = [](DivisionSession& s) { s.FlipBit(3); };
+  const Case cases[] = {
+      {"a new message", nothing, [](DivisionSession& s) { s.Divide("111100001111", "x4 + x + 1"); }},
+      {"a new generator", nothing, [](DivisionSession& s) { s.Divide("1101011011", "x5 + x2 + 1"); }},
+      {"a refused generator", nothing, [](DivisionSession& s) { s.Divide("1111", "x4 + 2"); }},
+      {"a generator from the list", nothing, [](DivisionSession& s) { s.SetGeneratorChoice(3); }},
+      {"compact", flipped, [](DivisionSession& s) { s.SetCompact(true); }},
+      {"grouped", flipped, [](DivisionSession& s) { s.SetGrouped(true); }},
+      {"an exercise", nothing, [](DivisionSession& s) { s.SetExercise(true); }},
+      {"a right answer", exercise, [](DivisionSession& s) { s.Answer("1", "1001"); }},
+      {"a wrong answer", exercise, [](DivisionSession& s) { s.Answer("1", "1111"); }},
+      {"Voir", exercise, [](DivisionSession& s) { s.ShowAnswer(); }},
+      {"Suivante", nothing, [](DivisionSession& s) { s.Next(); }},
+      {"Page Down", nothing, [](DivisionSession& s) { s.PageDown(); }},
+      {"Aller", nothing, [](DivisionSession& s) { s.GoToStep("12"); }},
+      {"a flipped bit", flipped, [](DivisionSession& s) { s.FlipBit("7"); }},
+      {"a click", flipped, [](DivisionSession& s) { s.ClickReceiver(0, 9); }},
+      {"a burst", flipped, [](DivisionSession& s) { s.AddBurst("2", "3"); }},
+      {"a pattern", flipped, [](DivisionSession& s) { s.SetErrorPattern("101"); }},
+      {"g(x) as E", flipped, [](DivisionSession& s) { s.PickUndetectableError(); }},
+  };
+  long failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (long n = 0;; ++n) {
+      ASSERT_LT(n, 100000) << "never went through";
+      const auto s = TenBitsBy10011();
+      c.prepare(*s);
+      const std::vector<std::string> before = Everything(*s);
+      Notices notices(*s);
+      g_allocations_left = n;
+      bool failed = false;
+      try {
+        c.operation(*s);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      g_allocations_left = -1;
+      if (!failed) break;
+      ++failures;
+      ASSERT_EQ(notices.Fired(), "0000") << "allocation " << n;
+      ASSERT_EQ(Everything(*s), before) << "allocation " << n;
+    }
+  }
+  EXPECT_GT(failures, 100) << "the allocations did not fail";
+}
+
 }  // namespace
