@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "calc/division_text.h"
+#include "calc/french.h"
+#include "calc/typed.h"
+
 namespace calc {
 
 namespace {
@@ -155,41 +159,24 @@ std::string GroupedBits(const BitVector& bits, std::size_t first, std::size_t co
 }
 
 std::string StepLine(const Division& division, std::size_t k) {
-  const DivisionRow row = division.Row(k);
-  const char* bit = row.quotient_bit ? "1" : "0";
-  std::string line = "\xC9tape " + std::to_string(k + 1) + "/" + std::to_string(division.StepCount());
-  line += " : bit de t\xEAte ";
-  line += bit;
-  line += ", quotient ";
-  line += bit;
-  line += row.quotient_bit ? ", XOR g(x)" : ", XOR 0\x85" "0";
-  line += ", reste " + GroupedBits(row.remainder, division.width());
-  if (k + 1 < division.StepCount()) line += "\x85";
-  return line;
+  return StepLine(DivisionLayout(division, LayoutOptions{false, DefaultGrouped(division), SIZE_MAX}), k);
 }
 
 std::string CheckLine(const Division& division, std::string_view dividend_name) {
   const unsigned n = division.width();
   const std::string dividend = !dividend_name.empty()       ? std::string(dividend_name)
-                               : division.appended() == n ? "M\xB7x" + std::to_string(n)
+                               : division.appended() == n ? Ansi("M·x") + std::to_string(n)
                                                           : std::string("T");
-  return dividend + " = Q\xB7g XOR R : " +
-         (VerifyDivision(division) ? "v\xE9rifi\xE9 par multiplication"
-                                   : "faux, la multiplication ne redonne pas le dividende");
+  return dividend + Ansi(" = Q·g XOR R : ") +
+         Ansi(VerifyDivision(division) ? "vérifié par multiplication"
+                                       : "faux, la multiplication ne redonne pas le dividende");
 }
 
 TypedRemainder CheckTypedRemainder(const Division& division, std::size_t k, std::string_view typed) {
   const DivisionRow row = division.Row(k);
-  std::uint64_t value = 0;
-  unsigned count = 0;
-  for (char c : typed) {
-    if (c == ' ' || c == '\t') continue;
-    if ((c != '0' && c != '1') || count == division.width()) return TypedRemainder::kMalformed;
-    value = (value << 1) | (c == '1' ? 1u : 0u);
-    ++count;
-  }
-  if (count != division.width()) return TypedRemainder::kMalformed;
-  return value == row.remainder ? TypedRemainder::kRight : TypedRemainder::kWrong;
+  const ParsedBits parsed = ParseBits(typed, division.width());
+  if (!parsed || parsed.bits.size() != division.width()) return TypedRemainder::kMalformed;
+  return parsed.bits.Field(0, division.width()) == row.remainder ? TypedRemainder::kRight : TypedRemainder::kWrong;
 }
 
 std::string TypedRemainderMessage(const Division& division, std::size_t k, std::string_view typed) {
@@ -198,12 +185,14 @@ std::string TypedRemainderMessage(const Division& division, std::size_t k, std::
     case TypedRemainder::kRight:
       return "juste";
     case TypedRemainder::kWrong:
-      return "faux : le reste de l'\xE9tape " + std::to_string(k + 1) + " est " +
+      return Ansi("faux : le reste de l'étape ") + std::to_string(k + 1) + " est " +
              GroupedBits(division.Row(k).remainder, n);
     case TypedRemainder::kMalformed:
       break;
   }
-  return "tapez les " + std::to_string(n) + " bits du reste, des 0 et des 1";
+  const std::string how = "tapez les " + Counted(n, "bit", "bits") + " du reste, des 0 et des 1";
+  const ParsedBits parsed = ParseBits(typed, n);
+  if (parsed.error == BitsError::kBadCharacter) return parsed.message.substr(0, parsed.message.find(" : ")) + " : " + how;
+  return how;
 }
-
 }  // namespace calc

@@ -14,7 +14,7 @@
 namespace calc {
 
 // Texts made here are Windows-1252, one byte a character, as the window's fields
-// take them ("\xC9" is "É").
+// take them (calc/french.h turns the sources' UTF-8 into it).
 
 // A generator of degree n = 1 to 32 with every term, x^n included (bit n of
 // `bits`, so the 33-bit Ethernet generator fits where the register drops x^32).
@@ -105,9 +105,8 @@ std::string GroupedBits(std::uint64_t value, unsigned width);
 // Bits [first, first + count) of `bits`, grouped the same way.
 std::string GroupedBits(const BitVector& bits, std::size_t first, std::size_t count);
 
-// Step k (k < StepCount()) in one line, numbered from 1:
-// « Étape 5/23 : bit de tête 1, quotient 1, XOR g(x), reste 0110 1… »; the
-// ellipsis says that bits remain to be brought down, the last step has none.
+// Step k (k < StepCount()) in one line, as StepLine (calc/division_text.h) writes
+// it for the layout DefaultGrouped gives.
 std::string StepLine(const Division& division, std::size_t k);
 
 // The check in one line: « M·x16 = Q·g XOR R : vérifié par multiplication ».
@@ -115,8 +114,8 @@ std::string StepLine(const Division& division, std::size_t k);
 // M·x^n for the CRC's division and T for a frame.
 std::string CheckLine(const Division& division, std::string_view dividend_name = {});
 
-// Exercise mode: a partial remainder typed for step k, blanks allowed between the
-// bits, against the one step k leaves.
+// Exercise mode: a partial remainder typed for step k, read by ParseBits
+// (blanks anywhere), against the one step k leaves.
 enum class TypedRemainder { kRight, kWrong, kMalformed };
 TypedRemainder CheckTypedRemainder(const Division& division, std::size_t k, std::string_view typed);
 // What to tell the student: « juste », « faux : … », or how to type it.

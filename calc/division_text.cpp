@@ -1,4 +1,4 @@
-/* division_text.cpp -- the long division laid out as a textbook writes it */
+/* division_text.cpp -- the long division laid out as a textbook writes it, its summary, its copy */
 #include "calc/division_text.h"
 
 #include <algorithm>
@@ -6,17 +6,15 @@
 
 #include "calc/calculate.h"
 #include "calc/crc.h"
+#include "calc/french.h"
 #include "calc/generator_text.h"
 
 namespace calc {
 
 namespace {
 
-constexpr std::size_t kHeaderLines = 4;  // ruler, quotient, vinculum, dividend
+constexpr std::size_t kHeaderLines = DivisionLayout::kHeaderLines;
 constexpr std::size_t kLinesPerStep = DivisionLayout::kLinesPerStep;
-
-// Where column c stands after the margin: a blank after every group of four.
-std::size_t Position(std::size_t column) { return column + column / 4; }
 
 std::size_t Digits(std::size_t value) {
   std::size_t digits = 1;
@@ -29,21 +27,40 @@ std::size_t Digits(std::size_t value) {
 
 int PopCount(std::uint64_t word) { return __builtin_popcountll(word); }
 
+std::string Term(std::size_t power) {
+  if (power == 0) return "1";
+  if (power == 1) return "x";
+  return "x" + std::to_string(power);
+}
+
 }  // namespace
 
+bool DefaultGrouped(const Division& division) { return division.dividend().size() > 32; }
+
+// --- The layout ---------------------------------------------------------------------
+
 DivisionLayout::DivisionLayout(const Division& division, bool compact)
-    : division_(division), compact_(compact) {
+    : DivisionLayout(division, LayoutOptions{compact, DefaultGrouped(division), SIZE_MAX}) {}
+
+DivisionLayout::DivisionLayout(const Division& division, const LayoutOptions& options)
+    : division_(division), options_(options) {
+  const std::size_t size = division.dividend().size();
   divisor_label_ = DivisorBitString(division.divisor()) + " ) ";
   margin_ = divisor_label_.size();
   if (division.appended() != 0) {
-    appended_note_ = division.appended() == 1
-                         ? std::string("  v : 1 z\xE9ro ajout\xE9")
-                         : "  v : " + std::to_string(division.appended()) + " z\xE9ros ajout\xE9s";
+    appended_note_ = "  v : " + Counted(division.appended(), "zéro ajouté", "zéros ajoutés");
   }
-  // A number ends under the last bit of its group and leaves a blank before it.
-  ruler_groups_ = 1;
-  while (Digits(division.dividend().size()) > 5 * ruler_groups_ - 1) ++ruler_groups_;
-  if (compact_) {
+  // Groups are counted from the right end, as if the first were full.
+  offset_ = options_.grouped ? (4 - size % 4) % 4 : 0;
+  // A number ends under its bit and leaves a blank before it.
+  if (options_.grouped) {
+    ruler_every_ = 1;
+    while (Digits(size) > 5 * ruler_every_ - 1) ruler_every_ *= 2;
+  } else {
+    ruler_every_ = 4;
+    while (Digits(size) > ruler_every_ - 1) ruler_every_ *= 2;
+  }
+  if (options_.compact) {
     const auto& words = division.quotient().words();
     ranks_.reserve(words.size() + 1);
     for (std::uint64_t w : words) {
@@ -51,6 +68,15 @@ DivisionLayout::DivisionLayout(const Division& division, bool compact)
       ones_ += static_cast<std::size_t>(PopCount(w));
     }
     ranks_.push_back(ones_);
+  }
+  const std::size_t steps = division.StepCount();
+  if (steps == 0) return;
+  revealed_all_ = options_.shown_steps >= steps - 1;
+  last_shown_ = revealed_all_ ? steps - 1 : options_.shown_steps;
+  if (options_.compact) {
+    blocks_ = revealed_all_ ? ones_ : Rank(last_shown_ + 1);
+  } else {
+    blocks_ = last_shown_ + 1;
   }
 }
 
@@ -77,20 +103,46 @@ std::size_t DivisionLayout::Rank(std::size_t k) const {
   return rank;
 }
 
+bool DivisionLayout::Hidden(std::size_t step) const { return !revealed_all_ && step > last_shown_; }
+
 std::size_t DivisionLayout::LineCount() const {
-  return kHeaderLines + std::max<std::size_t>(kLinesPerStep * ShownSteps(), 1);
+  return kHeaderLines + std::max<std::size_t>(kLinesPerStep * blocks_, 1);
 }
 
 std::size_t DivisionLayout::LineOfStep(std::size_t k) const {
-  const std::size_t shown = compact_ ? Rank(std::min(k, division_.StepCount())) : k;
-  if (shown >= ShownSteps()) return LineCount() - 1;
+  if (blocks_ == 0 || Hidden(k)) return LineCount() - 1;
+  const std::size_t shown = options_.compact ? Rank(std::min(k, division_.StepCount())) : k;
+  if (shown >= blocks_) return LineCount() - 1;
   return kHeaderLines + kLinesPerStep * shown;
 }
 
 std::optional<std::size_t> DivisionLayout::StepOfLine(std::size_t line) const {
-  if (line < kHeaderLines || line >= LineCount() || ShownSteps() == 0) return std::nullopt;
+  if (line < kHeaderLines || line >= LineCount() || blocks_ == 0) return std::nullopt;
   const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
-  return compact_ ? Select(shown) : shown;
+  return options_.compact ? Select(shown) : shown;
+}
+
+std::optional<std::size_t> DivisionLayout::LastShownStep() const {
+  if (division_.StepCount() == 0) return std::nullopt;
+  return last_shown_;
+}
+
+std::size_t DivisionLayout::Place(std::size_t column) const {
+  return options_.grouped ? column + (column + offset_) / 4 : column;
+}
+
+std::size_t DivisionLayout::CharacterOfColumn(std::size_t column) const { return margin_ + Place(column); }
+
+std::optional<std::size_t> DivisionLayout::ColumnOfCharacter(std::size_t index) const {
+  const std::size_t size = division_.dividend().size();
+  if (index < margin_ || size == 0) return std::nullopt;
+  const std::size_t place = index - margin_;
+  // Bounded before any arithmetic: nothing stands past the last column.
+  if (place > Place(size - 1)) return std::nullopt;
+  if (!options_.grouped) return place;
+  const std::size_t shifted = place + offset_;
+  if (shifted % 5 == 4) return std::nullopt;
+  return shifted / 5 * 4 + shifted % 5 - offset_;
 }
 
 DivisionLayout::Shape DivisionLayout::RemainderShape() const {
@@ -98,21 +150,34 @@ DivisionLayout::Shape DivisionLayout::RemainderShape() const {
   return {Kind::kBits, "R", division_.StepCount(), size, division_.remainder(), {}};
 }
 
+DivisionLayout::Shape DivisionLayout::TailShape() const {
+  // Where a board stands after the last step shown: its remainder with the next
+  // bit brought down, in every layout.
+  const std::size_t k = last_shown_;
+  const std::size_t n = division_.width();
+  const std::uint64_t brought_down = division_.dividend().Get(k + n + 1) ? 1u : 0u;
+  const std::uint64_t remainder = division_.RemainderBefore(k + 1);
+  return {Kind::kBits, {}, k + 1, k + n + 2, (remainder << 1) | brought_down, {}};
+}
+
 DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
   if (line >= LineCount()) throw std::out_of_range("no such line");
   const std::size_t size = division_.dividend().size();
   const std::size_t n = division_.width();
   switch (line) {
-    case 0: return {Kind::kRuler, {}, 0, size, 0, {}};
-    case 1: return {Kind::kQuotient, "Q", std::min(n, size), size, 0, {}};
-    case 2: return {Kind::kVinculum, {}, 0, size, 0, appended_note_};
-    case 3: return {Kind::kDividend, divisor_label_, 0, size, 0, {}};
+    case kRulerLine: return {Kind::kRuler, {}, 0, size, 0, {}};
+    case kQuotientLine: {
+      const std::size_t first = std::min(n, size);
+      return {Kind::kQuotient, "Q", first, revealed_all_ ? size : n + last_shown_ + 1, 0, {}};
+    }
+    case kVinculumLine: return {Kind::kVinculum, {}, 0, size, 0, appended_note_};
+    case kDividendLine: return {Kind::kDividend, divisor_label_, 0, size, 0, {}};
     default: break;
   }
-  if (ShownSteps() == 0) return RemainderShape();
+  if (blocks_ == 0) return revealed_all_ ? RemainderShape() : TailShape();
 
   const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
-  const std::size_t k = compact_ ? Select(shown) : shown;
+  const std::size_t k = options_.compact ? Select(shown) : shown;
   switch ((line - kHeaderLines) % kLinesPerStep) {
     case 0: {
       // The quotient bit says which subtrahend, with no step recomputed.
@@ -122,8 +187,8 @@ DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
     case 1: return {Kind::kRule, {}, k, k + n + 1, 0, {}};
     default: break;
   }
-  if (shown + 1 == ShownSteps()) return RemainderShape();
-  if (compact_) {
+  if (shown + 1 == blocks_) return revealed_all_ ? RemainderShape() : TailShape();
+  if (options_.compact) {
     // What the next shown step divides: the bits up to it are brought down.
     const std::size_t next = Select(shown + 1);
     const std::uint64_t window = (std::uint64_t{division_.RemainderBefore(next)} << 1) |
@@ -135,26 +200,39 @@ DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
   return {Kind::kBits, {}, k + 1, k + n + 2, (remainder << 1) | brought_down, {}};
 }
 
+std::size_t DivisionLayout::RulerBit(std::size_t j) const {
+  return options_.grouped ? 4 * ruler_every_ * j - offset_ : ruler_every_ * j;
+}
+
+std::size_t DivisionLayout::RulerEnd(std::size_t j) const { return Place(RulerBit(j) - 1); }
+
 std::size_t DivisionLayout::Length(const Shape& shape) const {
   if (shape.kind == Kind::kRuler) {
-    const std::size_t numbers = division_.dividend().size() / (4 * ruler_groups_);
-    return numbers == 0 ? 0 : margin_ + 5 * ruler_groups_ * numbers - 1;
+    const std::size_t size = division_.dividend().size();
+    const std::size_t numbers =
+        options_.grouped ? (size + offset_) / (4 * ruler_every_) : size / ruler_every_;
+    return numbers == 0 ? 0 : margin_ + RulerEnd(numbers) + 1;
   }
   if (shape.first >= shape.last) return shape.label.size();
-  return margin_ + Position(shape.last - 1) + 1 + shape.note.size();
+  return margin_ + Place(shape.last - 1) + 1 + shape.note.size();
 }
+
+std::size_t DivisionLayout::Width() const { return LineLength(kVinculumLine); }
 
 void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const {
   const std::size_t start = out.size();
   out.append(rel_end - rel, ' ');
-  // Number j ends at Position(4 * groups * j - 1); the first drawn is the first
-  // that ends at or after `rel`.
-  const std::size_t span = 5 * ruler_groups_;
-  for (std::size_t j = (rel + 1) / span + 1;; ++j) {
-    const std::size_t bit = 4 * ruler_groups_ * j;
+  // Number j ends under bit RulerBit(j); the walk starts a little before the
+  // first that ends at or after `rel`.
+  const std::size_t span = options_.grouped ? 5 * ruler_every_ : ruler_every_;
+  for (std::size_t j = std::max<std::size_t>(rel / span, 1);; ++j) {
+    const std::size_t bit = RulerBit(j);
     if (bit > division_.dividend().size()) return;
+    const std::size_t end = RulerEnd(j);
+    if (end < rel) continue;
     const std::string number = std::to_string(bit);
-    const std::size_t begin = span * j - 1 - number.size();
+    if (end + 1 < number.size()) continue;
+    const std::size_t begin = end + 1 - number.size();
     if (begin >= rel_end) return;
     for (std::size_t i = 0; i < number.size(); ++i) {
       if (begin + i >= rel && begin + i < rel_end) out[start + begin + i - rel] = number[i];
@@ -162,7 +240,7 @@ void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::stri
   }
 }
 
-// Walks the positions once, keeping the column and the place in its group as it
+// Walks the places once, keeping the column and the place in its group as it
 // goes: a view draws a line at every scroll, a character at a time.
 template <class ColumnChar>
 void DivisionLayout::RenderColumns(const Shape& shape, std::size_t first, std::size_t end,
@@ -175,51 +253,61 @@ void DivisionLayout::RenderColumns(const Shape& shape, std::size_t first, std::s
   }
   // Blanks up to the span's first column, then the span, then the note: most of
   // a row a view draws is the blank before it.
-  const std::size_t span_begin = std::min(Position(shape.first), rel_end);
-  const std::size_t span_end = Position(shape.last - 1) + 1;
+  const std::size_t span_begin = std::min(Place(shape.first), rel_end);
+  const std::size_t span_end = Place(shape.last - 1) + 1;
   if (rel < span_begin) {
     out.append(span_begin - rel, ' ');
     rel = span_begin;
   }
-  std::size_t group = rel / 5;
-  unsigned place = static_cast<unsigned>(rel % 5);
-  for (; rel < std::min(span_end, rel_end); ++rel) {
-    if (place == 4) {
-      // The blank between two groups of the span; a rule runs through it.
-      out.push_back(shape.kind == Kind::kRule ? '-' : ' ');
-      place = 0;
-      ++group;
-    } else {
-      out.push_back(column_char(group * 4 + place));
-      ++place;
+  const std::size_t stop = std::min(span_end, rel_end);
+  if (!options_.grouped) {
+    for (; rel < stop; ++rel) out.push_back(column_char(rel));
+  } else {
+    const std::size_t shifted = rel + offset_;
+    std::size_t group = shifted / 5;
+    unsigned place = static_cast<unsigned>(shifted % 5);
+    for (; rel < stop; ++rel) {
+      if (place == 4) {
+        // The blank between two groups of the span; a rule runs through it.
+        out.push_back(shape.kind == Kind::kRule ? '-' : ' ');
+        place = 0;
+        ++group;
+      } else {
+        out.push_back(column_char(group * 4 + place - offset_));
+        ++place;
+      }
     }
   }
   for (; rel < rel_end; ++rel) out.push_back(rel - span_end < shape.note.size() ? shape.note[rel - span_end] : ' ');
+}
+
+bool DivisionLayout::BitAt(const Shape& shape, std::size_t column) const {
+  switch (shape.kind) {
+    case Kind::kQuotient: return division_.quotient().Get(column - division_.width());
+    case Kind::kDividend: return division_.dividend().Get(column);
+    case Kind::kSubtrahend:
+    case Kind::kBits: return (shape.value >> (shape.last - 1 - column)) & 1u;
+    default: return false;
+  }
 }
 
 void DivisionLayout::Render(const Shape& shape, std::size_t first, std::size_t end, std::string& out) const {
   std::size_t p = first;
   for (; p < end && p < margin_; ++p) out.push_back(p < shape.label.size() ? shape.label[p] : ' ');
   if (p == end) return;
-  const std::size_t n = division_.width();
-  const BitVector& dividend = division_.dividend();
-  const BitVector& quotient = division_.quotient();
-  const std::size_t message_end = dividend.size() - division_.appended();
+  const std::size_t message_end = division_.dividend().size() - division_.appended();
   switch (shape.kind) {
     case Kind::kRuler:
       return RenderRuler(p - margin_, end - margin_, out);
-    case Kind::kQuotient:
-      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return quotient.Get(c - n) ? '1' : '0'; });
     case Kind::kVinculum:
       return RenderColumns(shape, p, end, out, [&](std::size_t c) { return c < message_end ? '_' : 'v'; });
-    case Kind::kDividend:
-      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return dividend.Get(c) ? '1' : '0'; });
     case Kind::kRule:
       return RenderColumns(shape, p, end, out, [](std::size_t) { return '-'; });
+    case Kind::kQuotient:
+    case Kind::kDividend:
     case Kind::kSubtrahend:
     case Kind::kBits:
-      return RenderColumns(shape, p, end, out,
-                           [&](std::size_t c) { return (shape.value >> (shape.last - 1 - c)) & 1u ? '1' : '0'; });
+      return RenderColumns(shape, p, end, out, [&](std::size_t c) { return BitAt(shape, c) ? '1' : '0'; });
   }
 }
 
@@ -244,6 +332,307 @@ std::string DivisionLayout::LineSlice(std::size_t line, std::size_t first, std::
   return text;
 }
 
+// --- Marks --------------------------------------------------------------------------
+
+std::optional<std::size_t> DivisionLayout::DividedLine(std::size_t k) const {
+  if (!options_.compact) return k == 0 ? kDividendLine : kHeaderLines + kLinesPerStep * (k - 1) + 2;
+  // A step the compact layout leaves out divides bits no row shows.
+  if (!division_.quotient().Get(k)) return std::nullopt;
+  const std::size_t shown = Rank(k);
+  if (shown >= blocks_) return std::nullopt;
+  // Before the first step shown every quotient bit is 0: its bits are the dividend's.
+  return shown == 0 ? kDividendLine : kHeaderLines + kLinesPerStep * (shown - 1) + 2;
+}
+
+std::optional<std::size_t> DivisionLayout::RemainderLine(std::size_t k) const {
+  if (!options_.compact) return kHeaderLines + kLinesPerStep * k + 2;
+  if (division_.quotient().Get(k)) {
+    const std::size_t shown = Rank(k);
+    if (shown < blocks_) return kHeaderLines + kLinesPerStep * shown + 2;
+    return std::nullopt;
+  }
+  // The board after a step left out: the last line, while it ends the steps shown.
+  if (!revealed_all_ && k == last_shown_) return LineCount() - 1;
+  return std::nullopt;
+}
+
+std::vector<DivisionLayout::ColumnRun> DivisionLayout::StepColumns(std::size_t line, std::size_t step) const {
+  std::vector<ColumnRun> runs;
+  if (step >= division_.StepCount() || Hidden(step)) return runs;
+  const std::size_t n = division_.width();
+  if (line == kQuotientLine) {
+    runs.push_back({n + step, n + step + 1, Mark::kQuotientBit});
+    return runs;
+  }
+  if (DividedLine(step) == line) runs.push_back({step, step + n + 1, Mark::kDivided});
+  if (RemainderLine(step) == line) {
+    const Shape shape = ShapeOf(line);
+    const std::size_t from = std::max(step + n + 1, shape.first);
+    if (from < shape.last) runs.push_back({from, shape.last, Mark::kBroughtDown});
+  }
+  return runs;
+}
+
+std::vector<MarkRun> DivisionLayout::Marks(std::size_t line, std::size_t first, std::size_t count,
+                                           std::size_t step, const BitVector* flipped) const {
+  std::vector<MarkRun> marks;
+  const std::size_t length = LineLength(line);
+  if (first >= length || count == 0) return marks;
+  const std::size_t end = first + std::min(count, length - first);
+
+  // Column runs, each over its characters (the blanks inside it included).
+  std::vector<ColumnRun> runs = StepColumns(line, step);
+  const std::size_t size = division_.dividend().size();
+  if (flipped != nullptr && line == kDividendLine && flipped->size() == size && size != 0) {
+    // Only the columns in the slice are read.
+    std::size_t c = 0;
+    if (first > margin_) {
+      const std::size_t place = first - margin_;
+      const std::size_t shifted = place + offset_;
+      c = options_.grouped ? shifted / 5 * 4 + shifted % 5 - offset_ : place;
+    }
+    for (; c < size && CharacterOfColumn(c) < end; ++c) {
+      if (!flipped->Get(c)) continue;
+      if (!runs.empty() && runs.back().mark == Mark::kFlipped && runs.back().last == c) {
+        runs.back().last = c + 1;
+      } else {
+        runs.push_back({c, c + 1, Mark::kFlipped});
+      }
+    }
+  }
+  if (runs.empty()) return marks;
+
+  // Painted in order, so that a flipped bit wins over a step's mark.
+  std::size_t lo = end;
+  std::size_t hi = first;
+  for (const ColumnRun& run : runs) {
+    lo = std::min(lo, std::max(CharacterOfColumn(run.first), first));
+    hi = std::max(hi, std::min(CharacterOfColumn(run.last - 1) + 1, end));
+  }
+  if (lo >= hi) return marks;
+  std::vector<int> paint(hi - lo, -1);
+  for (const ColumnRun& run : runs) {
+    const std::size_t from = std::max(CharacterOfColumn(run.first), lo);
+    const std::size_t to = std::min(CharacterOfColumn(run.last - 1) + 1, hi);
+    for (std::size_t i = from; i < to; ++i) paint[i - lo] = static_cast<int>(run.mark);
+  }
+  for (std::size_t i = 0; i < paint.size();) {
+    std::size_t j = i;
+    while (j < paint.size() && paint[j] == paint[i]) ++j;
+    if (paint[i] >= 0) marks.push_back({lo + i - first, j - i, static_cast<Mark>(paint[i])});
+    i = j;
+  }
+  return marks;
+}
+
+std::string DivisionLayout::SpokenMarks(std::size_t line, std::size_t step, const BitVector* flipped) const {
+  const Shape shape = ShapeOf(line);
+  std::vector<std::string> parts;
+  for (const ColumnRun& run : StepColumns(line, step)) {
+    std::string bits;
+    for (std::size_t c = run.first; c < run.last; ++c) bits.push_back(BitAt(shape, c) ? '1' : '0');
+    const std::string from = std::to_string(run.first + 1);
+    const std::string to = std::to_string(run.last);
+    switch (run.mark) {
+      case Mark::kQuotientBit:
+        parts.push_back(Ansi("bit de quotient ") + bits);
+        break;
+      case Mark::kDivided:
+        parts.push_back(Ansi("bits divisés ") + from + Ansi(" à ") + to);
+        break;
+      case Mark::kBroughtDown:
+        parts.push_back(run.last - run.first == 1
+                            ? Ansi("bit abaissé ") + bits + ", position " + from
+                            : Ansi("bits abaissés ") + bits + ", positions " + from + Ansi(" à ") + to);
+        break;
+      case Mark::kFlipped:
+        break;
+    }
+  }
+  const std::size_t size = division_.dividend().size();
+  if (flipped != nullptr && line == kDividendLine && flipped->size() == size) {
+    // Counted by words; only the first few positions are said.
+    constexpr std::size_t kSaid = 8;
+    std::size_t total = 0;
+    for (std::uint64_t w : flipped->words()) total += static_cast<std::size_t>(PopCount(w));
+    std::vector<std::size_t> positions;
+    const auto& words = flipped->words();
+    for (std::size_t w = 0; w < words.size() && positions.size() < kSaid; ++w) {
+      for (unsigned b = 0; words[w] != 0 && b < 64 && positions.size() < kSaid; ++b) {
+        if ((words[w] >> (63 - b)) & 1u) positions.push_back(w * 64 + b + 1);
+      }
+    }
+    if (total == 1) {
+      parts.push_back(Ansi("bit inversé, position ") + std::to_string(positions[0]));
+    } else if (total > 1) {
+      std::string said = Ansi("bits inversés, positions ");
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (i != 0) said += i + 1 == positions.size() && total == positions.size() ? " et " : ", ";
+        said += std::to_string(positions[i]);
+      }
+      if (total > positions.size()) said += Ansi("… (") + std::to_string(total) + " en tout)";
+      parts.push_back(said);
+    }
+  }
+  std::string spoken;
+  for (const std::string& part : parts) spoken += (spoken.empty() ? "" : " ; ") + part;
+  return spoken;
+}
+
+std::string DivisionLayout::StepRemainderText(std::size_t k) const {
+  const std::uint32_t remainder = division_.Row(k).remainder;
+  const std::size_t n = division_.width();
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t column = k + 1 + i;
+    text.push_back((remainder >> (n - 1 - i)) & 1u ? '1' : '0');
+    if (options_.grouped && i + 1 < n && (column + offset_) % 4 == 3) text.push_back(' ');
+  }
+  return text;
+}
+
+std::string StepLine(const DivisionLayout& layout, std::size_t k) {
+  const Division& division = layout.division();
+  const DivisionRow row = division.Row(k);
+  const std::string bit = row.quotient_bit ? "1" : "0";
+  std::string line = Ansi("Étape ") + std::to_string(k + 1) + "/" + std::to_string(division.StepCount());
+  line += Ansi(" : bit de tête ") + bit + ", quotient " + bit;
+  line += Ansi(row.quotient_bit ? ", XOR g(x)" : ", XOR 0…0");
+  line += ", reste " + layout.StepRemainderText(k);
+  if (k + 1 < division.StepCount()) line += Ansi("…");
+  return line;
+}
+
+// --- The summary --------------------------------------------------------------------
+
+std::string PolynomialOfBits(const BitVector& bits, std::size_t max_terms) {
+  std::size_t total = 0;
+  for (std::uint64_t w : bits.words()) total += static_cast<std::size_t>(PopCount(w));
+  if (total == 0) return "0";
+  std::string text;
+  std::size_t written = 0;
+  const auto& words = bits.words();
+  for (std::size_t w = 0; w < words.size() && written < max_terms; ++w) {
+    for (unsigned b = 0; words[w] != 0 && b < 64 && written < max_terms; ++b) {
+      if (!((words[w] >> (63 - b)) & 1u)) continue;
+      if (written != 0) text += " + ";
+      text += Term(bits.size() - 1 - (w * 64 + b));
+      ++written;
+    }
+  }
+  if (written < total) text += Ansi(" + … (") + Counted(total, "terme", "termes") + ")";
+  return text;
+}
+
+namespace {
+
+// `count` bits given by `bit`, grouped by four, whole up to `max_bits`, with their count.
+template <class BitOf>
+std::string CappedBits(std::size_t count, std::size_t max_bits, BitOf bit) {
+  const std::size_t shown = std::min(count, max_bits);
+  std::string text;
+  text.reserve(shown + shown / 4 + 24);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i != 0 && i % 4 == 0) text.push_back(' ');
+    text.push_back(bit(i) ? '1' : '0');
+  }
+  if (shown < count) text += Ansi(" …");
+  if (!text.empty()) text.push_back(' ');
+  return text + "(" + Counted(count, "bit", "bits") + ")";
+}
+
+}  // namespace
+
+Summary::Summary(const Division& division, const SummaryOptions& options)
+    : division_(division), options_(options) {
+  const bool is_message = division.appended() != 0;
+  note_ = is_message && CalculRefusalNote(options.input).has_value();
+  if (is_message && !options.input.empty() && !IsBinaryString(options.input)) characters_ = options.input.size();
+  frame_ = is_message && division.appended() == division.width() && !options.hide_result;
+  if (!options.hide_result) check_line_ = CheckLine(division, options.dividend_name);
+}
+
+std::size_t Summary::LineCount() const {
+  const std::size_t result = options_.hide_result ? 1 : 5 + (frame_ ? 1 : 0);
+  return 3 + (note_ ? 1 : 0) + characters_ + result;
+}
+
+Summary::Kind Summary::KindOf(std::size_t line, std::size_t& character) const {
+  if (line >= LineCount()) throw std::out_of_range("no such summary line");
+  if (line == 0) return Kind::kPolynomial;
+  if (line == 1) return Kind::kGenerator;
+  std::size_t next = 2;
+  if (note_) {
+    if (line == next) return Kind::kNote;
+    ++next;
+  }
+  if (line == next) return Kind::kDividend;
+  ++next;
+  if (line < next + characters_) {
+    character = line - next;
+    return Kind::kCharacter;
+  }
+  next += characters_;
+  if (options_.hide_result) return Kind::kWaits;
+  static constexpr Kind kResult[] = {Kind::kQuotient, Kind::kQuotientPolynomial, Kind::kRemainder,
+                                     Kind::kRemainderPolynomial, Kind::kCheck, Kind::kFrame};
+  return kResult[line - next];
+}
+
+std::string Summary::Line(std::size_t line) const {
+  std::size_t character = 0;
+  const Kind kind = KindOf(line, character);
+  const Division& d = division_;
+  const Divisor& g = d.divisor();
+  const std::size_t n = d.width();
+  const BitVector& dividend = d.dividend();
+  const std::size_t message_size = dividend.size() - d.appended();
+  switch (kind) {
+    case Kind::kPolynomial: return "g(x) = " + PolynomialText(g);
+    case Kind::kGenerator:
+      return "g = " + DivisorBitString(g) + " (" + Counted(n + 1, "bit", "bits") + "), " + HexText(g);
+    case Kind::kNote: return *CalculRefusalNote(options_.input);
+    case Kind::kDividend: {
+      const std::string name = !options_.dividend_name.empty() ? std::string(options_.dividend_name)
+                               : d.appended() != 0             ? "M"
+                                                               : "T";
+      return name + " = " +
+             CappedBits(message_size, options_.max_bits, [&](std::size_t i) { return dividend.Get(i); });
+    }
+    case Kind::kCharacter: return CharacterLine(options_.input, character);
+    case Kind::kWaits: return Ansi("Q et R : à trouver pas à pas");
+    case Kind::kQuotient:
+      return "Q = " + CappedBits(d.StepCount(), options_.max_bits, [&](std::size_t i) { return d.quotient().Get(i); });
+    case Kind::kQuotientPolynomial: return "Q(x) = " + PolynomialOfBits(d.quotient());
+    case Kind::kRemainder: return "R = " + GroupedBits(d.remainder(), static_cast<unsigned>(n));
+    case Kind::kRemainderPolynomial: {
+      BitVector r;
+      r.AppendField(d.remainder(), static_cast<unsigned>(n));
+      return "R(x) = " + PolynomialOfBits(r);
+    }
+    case Kind::kCheck: return check_line_;
+    case Kind::kFrame: {
+      // T = M followed by R's n bits, read in place: no copy of M is made.
+      const std::uint32_t r = d.remainder();
+      return Ansi("T = M·x") + std::to_string(n) + " + R = " +
+             CappedBits(message_size + n, options_.max_bits, [&](std::size_t i) {
+               return i < message_size ? dividend.Get(i) : ((r >> (message_size + n - 1 - i)) & 1u) != 0;
+             });
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> SummaryLines(const Division& division, const SummaryOptions& options) {
+  const Summary summary(division, options);
+  std::vector<std::string> lines;
+  lines.reserve(summary.LineCount());
+  for (std::size_t i = 0; i < summary.LineCount(); ++i) lines.push_back(summary.Line(i));
+  return lines;
+}
+
+// --- Texts --------------------------------------------------------------------------
+
 std::string CharacterLine(std::string_view text, std::size_t i) {
   if (i >= text.size()) throw std::out_of_range("no such character");
   static const char kHex[] = "0123456789ABCDEF";
@@ -252,7 +641,7 @@ std::string CharacterLine(std::string_view text, std::size_t i) {
   if (code == 0x20) {
     shown = "espace";
   } else if (code == 0xA0) {
-    shown = "ins\xE9" "c.";
+    shown = Ansi("inséc.");
   } else if (code < 0x20 || code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F ||
              code == 0x90 || code == 0x9D) {
     // Controls, and the five codes Windows-1252 leaves to them.
@@ -270,42 +659,28 @@ std::string CharacterLine(std::string_view text, std::size_t i) {
 
 std::optional<std::string> CalculRefusalNote(std::string_view input) {
   if (input.size() % 4 == 0) return std::nullopt;
-  return "la fen\xEAtre principale refuserait cette saisie : " + std::string(kBadLengthMessage);
+  return Ansi("la fenêtre principale refuserait cette saisie : ") + std::string(kBadLengthMessage);
 }
 
 std::string DivisionText(const Division& division, const TextOptions& options) {
-  const Divisor& g = division.divisor();
-  const unsigned n = division.width();
-  const bool is_message = division.appended() != 0;
-  const std::string m = !options.dividend_name.empty() ? std::string(options.dividend_name)
-                        : is_message                   ? "M"
-                                                       : "T";
-  const std::size_t message_size = division.dividend().size() - division.appended();
-
+  const Summary summary(division, {options.input, options.dividend_name, options.hide_result, options.max_bits});
   std::string text;
-  text += "g(x) = " + PolynomialText(g) + "\n";
-  text += "g = " + DivisorBitString(g) + " (" + std::to_string(n + 1) + " bits), " + HexText(g) + "\n";
-  if (const auto note = CalculRefusalNote(options.input); note && is_message) text += *note + "\n";
-  text += m + " = " + GroupedBits(division.dividend(), 0, message_size) + " (" +
-          std::to_string(message_size) + " bits)\n";
-  if (is_message && !options.input.empty() && !IsBinaryString(options.input)) {
-    for (std::size_t i = 0; i < options.input.size(); ++i) text += CharacterLine(options.input, i) + "\n";
-  }
-  text += "Q = " + GroupedBits(division.quotient(), 0, division.StepCount()) + "\n";
-  text += "R = " + GroupedBits(division.remainder(), n) + "\n";
-  text += CheckLine(division, options.dividend_name) + "\n\n";
+  for (std::size_t i = 0; i < summary.LineCount(); ++i) text += summary.Line(i) + "\n";
+  text += "\n";
 
-  const DivisionLayout layout(division, options.compact);
+  // Every copy, an exercise's included, is measured before anything is written.
+  const DivisionLayout layout(division, options.layout);
+  const std::size_t lines = std::min(layout.LineCount(), options.max_lines);
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < layout.LineCount(); ++i) {
+  for (std::size_t i = 0; i < lines; ++i) {
     bytes += layout.LineLength(i) + 1;
     if (bytes > kMaxLayoutBytes) {
-      return text + "(division trop longue pour \xEAtre pos\xE9" "e ici : " +
-             std::to_string(division.StepCount()) + " \xE9tapes)\n";
+      return text + Ansi("(division trop longue pour être posée ici : ") +
+             Counted(division.StepCount(), "étape", "étapes") + ")\n";
     }
   }
   text.reserve(text.size() + bytes);
-  for (std::size_t i = 0; i < layout.LineCount(); ++i) text += layout.Line(i) + "\n";
+  for (std::size_t i = 0; i < lines; ++i) text += layout.Line(i) + "\n";
   return text;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "calc/french.h"
+
 namespace calc {
 
 namespace {
@@ -26,11 +28,16 @@ std::string_view Trim(std::string_view text) {
 ParsedGenerator Refused(std::string message) { return {std::nullopt, std::move(message)}; }
 
 // The hint for a text that is neither form.
-const char kHowToType[] = "tapez des bits (10011) ou un polyn\xF4me (x4 + x + 1)";
+std::string HowToType() { return Ansi("tapez des bits (10011) ou un polynôme (x4 + x + 1)"); }
+
+// A term quoted as typed, never more of it than a short prefix.
+std::string Unreadable(std::string_view term) {
+  return Ansi("terme « ") + QuotedPrefix(term) + Ansi(" » illisible : ") + HowToType();
+}
 
 ParsedGenerator OutOfRange(std::size_t degree) {
   const std::string shown = degree > 9999 ? "plus de 9999" : std::to_string(degree);
-  return Refused("degr\xE9 " + shown + " : le g\xE9n\xE9rateur doit \xEAtre de degr\xE9 1 \xE0 32");
+  return Refused(Ansi("degré ") + shown + Ansi(" : le générateur doit être de degré 1 à 32"));
 }
 
 ParsedGenerator FromBits(std::string_view text) {
@@ -39,7 +46,7 @@ ParsedGenerator FromBits(std::string_view text) {
     if (!IsBlank(c)) bits.push_back(c);
   }
   if (bits.front() == '0') {
-    return Refused("un g\xE9n\xE9rateur en bits commence par 1, son terme de plus haut degr\xE9");
+    return Refused(Ansi("un générateur en bits commence par 1, son terme de plus haut degré"));
   }
   if (bits.size() < 2 || bits.size() > kMaxDegree + 1) return OutOfRange(bits.size() - 1);
   return {DivisorFromBits(bits), {}};
@@ -53,7 +60,7 @@ ParsedGenerator FromPolynomial(std::string_view text) {
     const std::size_t plus = text.find('+', start);
     const std::string_view term =
         Trim(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
-    if (term.empty()) return Refused("terme manquant autour d'un \xAB + \xBB : " + std::string(kHowToType));
+    if (term.empty()) return Refused(Ansi("terme manquant autour d'un « + » : ") + HowToType());
 
     std::size_t power = 0;
     if (term == "1") {
@@ -64,7 +71,7 @@ ParsedGenerator FromPolynomial(std::string_view text) {
       if (term.size() == 1) {
         power = 1;
       } else if (exponent.empty() || exponent.find_first_not_of("0123456789") != std::string_view::npos) {
-        return Refused("terme \xAB " + std::string(term) + " \xBB illisible : " + kHowToType);
+        return Refused(Unreadable(term));
       } else {
         // Bounded before it can overflow: only the degree's range matters.
         for (char c : exponent) {
@@ -73,11 +80,11 @@ ParsedGenerator FromPolynomial(std::string_view text) {
         }
       }
     } else {
-      return Refused("terme \xAB " + std::string(term) + " \xBB illisible : " + kHowToType);
+      return Refused(Unreadable(term));
     }
     if (power > kMaxDegree) return OutOfRange(power);
     const std::uint64_t bit = std::uint64_t{1} << power;
-    if (terms & bit) return Refused("le terme " + Term(static_cast<unsigned>(power)) + " est \xE9" "crit deux fois");
+    if (terms & bit) return Refused("le terme " + Term(static_cast<unsigned>(power)) + Ansi(" est écrit deux fois"));
     terms |= bit;
     if (power > degree) degree = static_cast<unsigned>(power);
 
@@ -118,7 +125,7 @@ ParsedGenerator ParseGenerator(std::string_view typed) {
     text = Trim(text.substr(4));
     if (!text.empty() && text.front() == '=') text = Trim(text.substr(1));
   }
-  if (text.empty()) return Refused("g\xE9n\xE9rateur vide : " + std::string(kHowToType));
+  if (text.empty()) return Refused(Ansi("générateur vide : ") + HowToType());
   if (text.find_first_not_of("01 \t") == std::string_view::npos) return FromBits(text);
   return FromPolynomial(text);
 }

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "calc/french.h"
+#include "calc/typed.h"
+
 namespace calc {
 
 BitVector Frame(const Division& crc) {
@@ -20,7 +23,7 @@ bool Accepted(const Division& received) { return received.remainder() == 0; }
 
 std::string VerdictLine(const Division& received) {
   return "reste " + GroupedBits(received.remainder(), received.width()) +
-         (Accepted(received) ? " : trame accept\xE9" "e" : " : erreur d\xE9tect\xE9" "e, trame refus\xE9" "e");
+         Ansi(Accepted(received) ? " : trame acceptée" : " : erreur détectée, trame refusée");
 }
 
 BitVector SingleBitError(std::size_t size, std::size_t column) {
@@ -56,21 +59,19 @@ std::optional<std::size_t> UndetectableColumn(std::size_t size, const Divisor& d
 }
 
 ParsedPattern ParseErrorPattern(std::string_view typed, std::size_t size) {
-  std::string bits;
-  for (char c : typed) {
-    if (c == ' ' || c == '\t') continue;
-    if (c != '0' && c != '1') {
-      return {std::nullopt, "motif d'erreur illisible : tapez des bits, 1 pour chaque bit \xE0 inverser"};
-    }
-    // Bounded: nothing longer than the frame is kept.
-    if (bits.size() == size) {
-      return {std::nullopt, "motif d'erreur plus long que la trame (" + std::to_string(size) + " bits)"};
-    }
-    bits.push_back(c);
+  const std::string how = Ansi("tapez des bits, 1 pour chaque bit à inverser");
+  // Bounded: nothing longer than the frame is kept.
+  ParsedBits parsed = ParseBits(typed, size);
+  switch (parsed.error) {
+    case BitsError::kNone: break;
+    case BitsError::kEmpty: return {std::nullopt, Ansi("motif d'erreur vide : ") + how};
+    case BitsError::kTooLong:
+      return {std::nullopt, "motif d'erreur plus long que la trame (" + Counted(size, "bit", "bits") + ")"};
+    case BitsError::kBadCharacter:
+      return {std::nullopt, Ansi("motif d'erreur illisible, ") + parsed.message};
   }
-  if (bits.empty()) return {std::nullopt, "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"};
   BitVector error(size);
-  error.XorAt(BitVector::FromBitString(bits), size - bits.size());
+  error.XorAt(parsed.bits, size - parsed.bits.size());
   return {std::move(error), {}};
 }
 

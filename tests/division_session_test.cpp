@@ -91,6 +91,16 @@ std::string Marked(const DivisionSession::Slice& slice, calc::Mark mark) {
   return marked;
 }
 
+// The indexes (in the whole line) of the characters marked `mark`.
+std::vector<std::size_t> MarkedIndexes(const DivisionSession::Slice& slice, std::size_t first, calc::Mark mark) {
+  std::vector<std::size_t> indexes;
+  for (const calc::MarkRun& run : slice.marks) {
+    if (run.mark != mark) continue;
+    for (std::size_t i = 0; i < run.count; ++i) indexes.push_back(first + run.first + i);
+  }
+  return indexes;
+}
+
 // --- Opening ---------------------------------------------------------------------------
 
 TEST(DivisionSession, OpensOnTheMainWindowsTextAndCheckedGenerator) {
@@ -438,7 +448,7 @@ TEST(DivisionSession, TheExerciseTeaches) {
   EXPECT_EQ(notices.Fired(), "1110");
   EXPECT_EQ(Utf8(s->ScoreLine()), "Score : 8 justes du premier coup, 1 après un nouvel essai, 1 vue");
   EXPECT_EQ(s->LineCount(View::kDivision), 34u);
-  EXPECT_EQ(Utf8(s->SummaryLine(s->SummaryLineCount() - 1)), "M·x4 = Q·g XOR R : vérifié par multiplication");
+  EXPECT_EQ(Utf8(s->SummaryLine(s->SummaryLineCount() - 2)), "M·x4 = Q·g XOR R : vérifié par multiplication");
 
   // Ended, the compact layout the switch asked for comes back, on a step it shows.
   s->SetExercise(false);
@@ -611,9 +621,9 @@ TEST(DivisionSession, AnErrorOutsideTheFrameIsRefusedWithAMessage) {
       {"bit 15", [](DivisionSession& s) { s.FlipBit("15"); }, "position 15 hors de la trame (1 à 14)"},
       {"bit 0", [](DivisionSession& s) { s.FlipBit("0"); }, "position 0 hors de la trame (1 à 14)"},
       {"bit 0 given", [](DivisionSession& s) { s.FlipBit(std::size_t{0}); }, "position 0 hors de la trame (1 à 14)"},
-      {"bit x", [](DivisionSession& s) { s.FlipBit("x"); }, "tapez la position du bit à inverser (1 à 14)"},
+      {"bit x", [](DivisionSession& s) { s.FlipBit("x"); }, "position illisible : tapez un nombre (1 à 14)"},
       {"pattern", [](DivisionSession& s) { s.SetErrorPattern("12"); },
-       "motif d'erreur illisible : tapez des bits, 1 pour chaque bit à inverser"},
+       "motif d'erreur illisible, caractère « 2 » en position 2 : tapez des 0 et des 1 (blancs permis)"},
       {"burst past", [](DivisionSession& s) { s.AddBurst("12", "4"); },
        "une salve de 4 bits à la position 12 dépasse la trame (1 à 14)"},
       {"long burst", [](DivisionSession& s) { s.AddBurst(2, 100); },
@@ -670,6 +680,171 @@ TEST(DivisionSession, TheCopyIsTheDivisionAsShown) {
   EXPECT_NE(Utf8(shown).find("\nQ et R : à trouver pas à pas\n"), std::string::npos) << Utf8(shown);
   EXPECT_EQ(shown.substr(shown.size() - s->Line(View::kDivision, 6).size() - 1), s->Line(View::kDivision, 6) + "\n");
   EXPECT_EQ(shown.find("R = "), std::string::npos);
+}
+
+// --- The views' slices -----------------------------------------------------------------------
+
+// The textbook example is 14 bits of dividend, written whole (no groups): the
+// margin « 10011 ) » is 8 characters, column c stands at character 8 + c.
+TEST(DivisionSession, TheCurrentStepIsMarkedAndBanded) {
+  const auto s = TenBitsBy10011();
+  EXPECT_FALSE(s->Grouped());
+  struct Mark {
+    std::size_t line;
+    calc::Mark mark;
+    const char* marked;
+  };
+  struct Case {
+    std::size_t step;
+    std::vector<std::size_t> band;
+    std::vector<Mark> marks;
+  };
+  const Case cases[] = {
+      // Step 1 divides 11010 (columns 0-4), quotient bit 1 over column 4,
+      // brings down column 5 (1).
+      {1, {4, 5, 6},
+       {{1, calc::Mark::kQuotientBit, "[1]"}, {3, calc::Mark::kDivided, "[11010]"},
+        {6, calc::Mark::kBroughtDown, "[1]"}}},
+      // Step 2 divides its remainder row 10011, brings down column 6 (1).
+      {2, {7, 8, 9},
+       {{1, calc::Mark::kQuotientBit, "[1]"}, {6, calc::Mark::kDivided, "[10011]"},
+        {9, calc::Mark::kBroughtDown, "[1]"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    s->GoToStep(c.step);
+    std::vector<std::size_t> band;
+    for (std::size_t i = 0; i < s->LineCount(View::kDivision); ++i) {
+      if (s->LineSlice(View::kDivision, i, 0, 100).band) band.push_back(i);
+    }
+    EXPECT_EQ(band, c.band);
+    for (const Mark& m : c.marks) {
+      EXPECT_EQ(Marked(s->LineSlice(View::kDivision, m.line, 0, 100), m.mark), m.marked) << "line " << m.line;
+    }
+  }
+  EXPECT_EQ(s->Line(View::kDivision, 3), "10011 ) 11010110110000");
+  EXPECT_EQ(s->Line(View::kDivision, 1), "Q           1100001010");
+  // A slice is cut where asked, its marks relative to it.
+  s->GoToStep(1);
+  const DivisionSession::Slice part = s->LineSlice(View::kDivision, 3, 10, 2);
+  EXPECT_EQ(part.text, "01");
+  ASSERT_EQ(part.marks.size(), 1u);
+  EXPECT_EQ(part.marks[0].first, 0u);
+  EXPECT_EQ(part.marks[0].count, 2u);
+  EXPECT_EQ(s->CurrentCharacters(), std::make_pair(std::size_t{8}, std::size_t{14}));
+  EXPECT_THROW(s->LineSlice(View::kDivision, 34, 0, 1), std::out_of_range);
+
+  // Revealed: the quotient line stops after the bits found; an exercise hides
+  // the bit it waits for.
+  s->SetReveal(true);
+  EXPECT_EQ(s->Line(View::kDivision, 1), "Q           1");
+  s->SetReveal(false);
+  s->SetExercise(true);
+  EXPECT_EQ(s->Line(View::kDivision, 1), "Q           ");
+}
+
+// Only the frame's own row takes a click: position 3 is character 10 on it.
+TEST(DivisionSession, AClickFlipsABitOnlyOnTheFramesRow) {
+  struct Case {
+    const char* row;
+    std::size_t line;
+    std::size_t index;
+    std::optional<std::size_t> position;
+  };
+  const Case cases[] = {
+      {"ruler", 0, 10, std::nullopt},
+      {"quotient", 1, 12, std::nullopt},
+      {"rule over the frame", 2, 10, std::nullopt},
+      {"the frame", 3, 10, 3},
+      {"the frame's first bit", 3, 8, 1},
+      {"the frame's last bit", 3, 21, 14},
+      {"the margin", 3, 7, std::nullopt},
+      {"past the frame", 3, 22, std::nullopt},
+      {"a subtrahend", 4, 10, std::nullopt},
+      {"a rule", 5, 10, std::nullopt},
+      {"a remainder", 6, 10, std::nullopt},
+      {"the last line", 100, 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const auto s = TenBitsBy10011();
+    EXPECT_EQ(s->ReceiverPositionAt(c.line, c.index), c.position);
+    Notices notices(*s);
+    s->ClickReceiver(c.line, c.index);
+    EXPECT_EQ(notices.Fired(), "0001");
+    if (c.position) {
+      std::string error(14, '0');
+      error[*c.position - 1] = '1';
+      EXPECT_EQ(s->Error().ToBitString(), error);
+      EXPECT_EQ(s->ReceiverMessage(), "");
+    } else {
+      EXPECT_TRUE(s->Error().IsZero());
+      EXPECT_EQ(Utf8(s->ReceiverMessage()), "cliquez sur un bit de la trame, sur sa ligne, pour l'inverser");
+    }
+  }
+}
+
+// Flipped bits are marked on the T XOR E row, and the copy names that row.
+TEST(DivisionSession, FlippedBitsAreMarkedAndTheCopySaysTXorE) {
+  const auto s = TenBitsBy10011();
+  for (std::size_t position : {3, 5, 6}) s->FlipBit(position);
+  // 11010110111110 with positions 3, 5 and 6 flipped.
+  EXPECT_EQ(s->Line(View::kReceived, 3), "10011 ) 11111010111110");
+  const DivisionSession::Slice row = s->LineSlice(View::kReceived, 3, 0, 100);
+  EXPECT_EQ(MarkedIndexes(row, 0, calc::Mark::kFlipped), (std::vector<std::size_t>{10, 12, 13}));
+  const DivisionSession::Slice part = s->LineSlice(View::kReceived, 3, 11, 3);
+  EXPECT_EQ(MarkedIndexes(part, 11, calc::Mark::kFlipped), (std::vector<std::size_t>{12, 13}));
+  for (std::size_t line : {0, 1, 4}) EXPECT_TRUE(s->LineSlice(View::kReceived, line, 0, 100).marks.empty());
+  EXPECT_EQ(s->ReceiverCharacters(), std::make_pair(std::size_t{13}, std::size_t{14})) << "the last flipped";
+
+  const std::string copy = Utf8(s->ReceiverCopyText());
+  EXPECT_EQ(copy.substr(0, copy.find('\n')), Utf8(s->VerdictLine()));
+  EXPECT_NE(copy.find("\nT XOR E = "), std::string::npos) << copy;
+  EXPECT_NE(copy.find("\nE = "), std::string::npos) << copy;
+  EXPECT_EQ(copy.find("\nT = "), std::string::npos) << copy;
+  s->ClearError();
+  EXPECT_NE(Utf8(s->ReceiverCopyText()).find("\nT = "), std::string::npos) << "no error: the frame itself";
+}
+
+// --- Any length ---------------------------------------------------------------------------
+
+// A text of 1,000,000 characters: 8,000,000 message bits, 8,000,000 steps.
+TEST(DivisionSession, AMillionCharacterTextOpensAndJumpsToItsLastStep) {
+  std::string text(1000000, ' ');
+  std::mt19937 rng(16);
+  for (char& c : text) c = static_cast<char>(' ' + rng() % 95);
+  DivisionSession s(text, {});
+  ASSERT_EQ(s.StepCount(), 8000000u);
+  EXPECT_EQ(s.Division().remainder(), reference::RemainderOfBytes(reference::kModels[0], text));
+  EXPECT_TRUE(s.Grouped()) << "past 32 bits";
+
+  Notices notices(s);
+  s.Last();
+  EXPECT_EQ(notices.Fired(), "0010");
+  EXPECT_EQ(s.StepNumber(), 8000000u);
+  EXPECT_EQ(s.StepLineText().substr(0, 22), "\xC9tape 8000000/8000000 ");
+  const std::size_t line = s.CurrentLine();
+  EXPECT_EQ(line, s.LineCount(View::kDivision) - 3);
+  EXPECT_GT(s.LineLength(View::kDivision, line), 9000000u);
+  // The step's characters hold its subtrahend: g = 1 0001 0000 0010 0001 or 0…0.
+  const auto [first, last] = s.CurrentCharacters();
+  const DivisionSession::Slice row = s.LineSlice(View::kDivision, line, first, last - first);
+  std::string bits;
+  for (char c : row.text) {
+    if (c != ' ') bits.push_back(c);
+  }
+  EXPECT_EQ(bits, s.Division().quotient().Get(7999999) ? "10001000000100001" : "00000000000000000");
+  EXPECT_TRUE(row.band);
+
+  // A bit flipped near the frame's end: its characters, a click there, its mark.
+  s.FlipBit(8000011);
+  const auto [error_first, error_last] = s.ReceiverCharacters();
+  EXPECT_EQ(error_last, error_first + 1);
+  EXPECT_EQ(s.ReceiverPositionAt(3, error_first), 8000011u);
+  const DivisionSession::Slice frame = s.LineSlice(View::kReceived, 3, error_first - 5, 10);
+  EXPECT_EQ(MarkedIndexes(frame, error_first - 5, calc::Mark::kFlipped), std::vector<std::size_t>{error_first});
+  EXPECT_EQ(s.Received().remainder(), s.ErrorAlone().remainder());
+  EXPECT_NE(s.Received().remainder(), 0u);
 }
 
 // --- Failures leave the session as it was -------------------------------------------------

@@ -18,7 +18,7 @@ Division TenBitsBy10011() {
 }
 
 TEST(DivisionText, AWorkedExampleWhole) {
-  EXPECT_EQ(Utf8(DivisionText(TenBitsBy10011(), {false, "1101011011", ""})), R"(g(x) = x4 + x + 1
+  EXPECT_EQ(Utf8(DivisionText(TenBitsBy10011(), {{false, false}, "1101011011", ""})), R"(g(x) = x4 + x + 1
 g = 10011 (5 bits), 0x3 (x4 implicite)
 la fenêtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4
 M = 1101 0110 11 (10 bits)
@@ -102,7 +102,7 @@ R                   11 10
 
 TEST(DivisionText, ATextIsListedCharacterByCharacter) {
   const Division d = Division::OfMessage(BitVector::FromMessageText("A\xE9"), DivisorFromBits("1011"));
-  EXPECT_EQ(Utf8(DivisionText(d, {true, "A\xE9", ""})), R"(g(x) = x3 + x + 1
+  EXPECT_EQ(Utf8(DivisionText(d, {{true, false}, "A\xE9", ""})), R"(g(x) = x3 + x + 1
 g = 1011 (4 bits), 0x3 (x3 implicite)
 la fenêtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4
 M = 0100 0001 1110 1001 (16 bits)
@@ -142,7 +142,7 @@ R                          110
 
 TEST(DivisionText, AnErrorPatternAloneAndOneAppendedZero) {
   const Division e(BitVector::FromBitString("0010000"), DivisorFromBits("11"));
-  const std::string text = Utf8(DivisionText(e, {false, "", "E"}));
+  const std::string text = Utf8(DivisionText(e, {{false, false}, "", "E"}));
   EXPECT_NE(text.find("\nE = 0010 000 (7 bits)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nE = Q·g XOR R : vérifié par multiplication\n"), std::string::npos) << text;
   const Division one = Division::OfMessage(BitVector::FromBitString("101"), DivisorFromBits("11"));
@@ -212,7 +212,7 @@ TEST(DivisionLayout, TheRulerNumbersEveryOtherGroupPastNineThousandBits) {
 
 TEST(DivisionText, ADivisionTooLongToLayOutGivesTheRest) {
   const Division d = Division::OfMessage(BitVector(20000), DivisorFromBits("10011"));
-  const std::string text = DivisionText(d, {false, "", ""});
+  const std::string text = DivisionText(d, {{false, false}, "", ""});
   const std::string note = "(division trop longue pour \xEAtre pos\xE9" "e ici : 20000 \xE9tapes)\n";
   ASSERT_GE(text.size(), note.size());
   EXPECT_EQ(text.substr(text.size() - note.size()), note);

@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "calc/receiver.h"
-#include "window/division_columns.h"
+#include "calc/french.h"
+#include "calc/typed.h"
 #include "window/division_texts.h"
 
-using division_texts::Ansi;
+using calc::Ansi;
 
 namespace {
 
-// The layout's lines above the steps: the ruler, the quotient, the vinculum,
-// then the dividend, which is the frame's row in both views.
-constexpr std::size_t kFrameLine = 3;
+// The dividend is the frame's row in both views.
+constexpr std::size_t kFrameLine = calc::DivisionLayout::kDividendLine;
 
 }  // namespace
 
@@ -22,8 +22,8 @@ DivisionReceiver::DivisionReceiver(const calc::Division& crc, bool compact, bool
     : divisor_(crc.divisor()), compact_(compact), grouped_(grouped), frame_(calc::Frame(crc)), error_(frame_.size()) {
   received_ = std::make_unique<calc::Division>(calc::Receive(frame_, divisor_));
   alone_ = std::make_unique<calc::Division>(calc::Receive(error_, divisor_));
-  received_layout_ = std::make_unique<calc::DivisionLayout>(*received_, division_columns::Options(compact_, grouped_));
-  alone_layout_ = std::make_unique<calc::DivisionLayout>(*alone_, division_columns::Options(compact_, grouped_));
+  received_layout_ = std::make_unique<calc::DivisionLayout>(*received_, calc::LayoutOptions{compact_, grouped_});
+  alone_layout_ = std::make_unique<calc::DivisionLayout>(*alone_, calc::LayoutOptions{compact_, grouped_});
 }
 
 std::size_t DivisionReceiver::FrameLine() { return kFrameLine; }
@@ -48,8 +48,8 @@ bool DivisionReceiver::ChangeError(calc::BitVector error, std::size_t focus, std
   // Made aside: a failure here leaves the receiver as it was.
   auto received = std::make_unique<calc::Division>(calc::Receive(calc::WithError(frame_, error), divisor_));
   auto alone = std::make_unique<calc::Division>(calc::Receive(error, divisor_));
-  auto received_layout = std::make_unique<calc::DivisionLayout>(*received, division_columns::Options(compact_, grouped_));
-  auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone, division_columns::Options(compact_, grouped_));
+  auto received_layout = std::make_unique<calc::DivisionLayout>(*received, calc::LayoutOptions{compact_, grouped_});
+  auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone, calc::LayoutOptions{compact_, grouped_});
   received_layout_.reset();
   alone_layout_.reset();
   received_ = std::move(received);
@@ -79,9 +79,9 @@ bool DivisionReceiver::FlipBit(std::size_t position) {
 }
 
 bool DivisionReceiver::FlipBit(std::string_view typed_position) {
-  const std::optional<std::size_t> position = division_texts::ParseNumber(typed_position);
-  if (!position) return Refuse(Ansi("tapez la position du bit à inverser ") + Range());
-  return FlipBit(*position);
+  calc::ParsedPosition parsed = calc::ParsePosition(typed_position, frame_.size());
+  if (!parsed.column) return Refuse(std::move(parsed.message));
+  return FlipBit(*parsed.column + 1);
 }
 
 bool DivisionReceiver::Click(std::size_t line, std::size_t index) {
@@ -108,7 +108,7 @@ bool DivisionReceiver::AddBurst(std::size_t position, std::size_t length) {
   if (length == 0) return Refuse(Ansi("une salve a au moins 1 bit"));
   const std::size_t column = position - 1;
   if (length > size - column) {
-    return Refuse(Ansi("une salve de " + division_texts::Count(length, "bit", "bits") + " à la position " +
+    return Refuse(Ansi("une salve de " + calc::Counted(length, "bit", "bits") + " à la position " +
                        std::to_string(position) + " dépasse la trame ") +
                   Range());
   }
@@ -118,19 +118,19 @@ bool DivisionReceiver::AddBurst(std::size_t position, std::size_t length) {
 }
 
 bool DivisionReceiver::AddBurst(std::string_view typed_position, std::string_view typed_length) {
-  const std::optional<std::size_t> position = division_texts::ParseNumber(typed_position);
-  const std::optional<std::size_t> length = division_texts::ParseNumber(typed_length);
-  if (!position) return Refuse(Ansi("tapez la position de la salve ") + Range());
+  calc::ParsedPosition position = calc::ParsePosition(typed_position, frame_.size());
+  if (!position.column) return Refuse(std::move(position.message));
+  const std::optional<std::size_t> length = calc::ParseNumber(typed_length);
   if (!length) return Refuse(Ansi("tapez la longueur de la salve, en bits"));
-  return AddBurst(*position, *length);
+  return AddBurst(*position.column + 1, *length);
 }
 
 bool DivisionReceiver::PickUndetectableError() {
   const std::size_t size = frame_.size();
   const std::optional<std::size_t> column = calc::UndetectableColumn(size, divisor_);
   if (!column) {
-    return Refuse(Ansi("trame trop courte : g(x) a " + division_texts::Count(divisor_.degree + 1, "bit", "bits") +
-                       ", la trame " + division_texts::Count(size, "bit", "bits")));
+    return Refuse(Ansi("trame trop courte : g(x) a " + calc::Counted(divisor_.degree + 1, "bit", "bits") +
+                       ", la trame " + calc::Counted(size, "bit", "bits")));
   }
   return ChangeError(calc::GeneratorError(size, divisor_, *column), *column, *column + divisor_.degree + 1);
 }
@@ -139,8 +139,8 @@ bool DivisionReceiver::ClearError() { return ChangeError(calc::BitVector(frame_.
 
 bool DivisionReceiver::SetLayout(bool compact, bool grouped) {
   if (compact == compact_ && grouped == grouped_) return false;
-  auto received_layout = std::make_unique<calc::DivisionLayout>(*received_, division_columns::Options(compact, grouped));
-  auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone_, division_columns::Options(compact, grouped));
+  auto received_layout = std::make_unique<calc::DivisionLayout>(*received_, calc::LayoutOptions{compact, grouped});
+  auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone_, calc::LayoutOptions{compact, grouped});
   received_layout_ = std::move(received_layout);
   alone_layout_ = std::move(alone_layout);
   compact_ = compact;
@@ -150,20 +150,27 @@ bool DivisionReceiver::SetLayout(bool compact, bool grouped) {
 
 std::optional<std::size_t> DivisionReceiver::PositionAt(std::size_t line, std::size_t index) const {
   if (line != kFrameLine) return std::nullopt;
-  const std::optional<std::size_t> column = division_columns::ColumnOfCharacter(*received_layout_, index);
+  const std::optional<std::size_t> column = received_layout_->ColumnOfCharacter(index);
   if (!column || *column >= frame_.size()) return std::nullopt;
   return *column + 1;
+}
+
+std::vector<calc::MarkRun> DivisionReceiver::Marks(std::size_t line, std::size_t first, std::size_t count) const {
+  if (line != kFrameLine || error_.IsZero()) return {};
+  return received_layout_->Marks(line, first, count, calc::DivisionLayout::kNoStep, &error_);
 }
 
 std::pair<std::size_t, std::size_t> DivisionReceiver::FocusCharacters() const {
   const auto [first, last] = focus_;
   if (first >= last) return {0, 0};
-  return {division_columns::CharacterOfColumn(*received_layout_, first),
-          division_columns::CharacterOfColumn(*received_layout_, last - 1) + 1};
+  return {received_layout_->CharacterOfColumn(first), received_layout_->CharacterOfColumn(last - 1) + 1};
 }
 
 std::string DivisionReceiver::CopyText() const {
-  const char* name = error_.IsZero() ? "T" : "T XOR E";
-  return VerdictLine() + "\n\n" + calc::DivisionText(*received_, {compact_, {}, name}) + "\n" +
-         calc::DivisionText(*alone_, {compact_, {}, "E"});
+  calc::TextOptions received;
+  received.layout = received_layout_->options();
+  received.dividend_name = error_.IsZero() ? "T" : "T XOR E";
+  calc::TextOptions alone = received;
+  alone.dividend_name = "E";
+  return VerdictLine() + "\n\n" + calc::DivisionText(*received_, received) + "\n" + calc::DivisionText(*alone_, alone);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "calc/bit_vector.h"
 #include "calc/division.h"
@@ -57,6 +58,9 @@ class DivisionReceiver {
   // Lays the two divisions out again, compact or not, grouped by four or not.
   bool SetLayout(bool compact, bool grouped);
 
+  // kFlipped on the frame's row of the T XOR E view, for E's bits 1; none
+  // elsewhere (E alone is all flipped bits): runs relative to `first`.
+  std::vector<calc::MarkRun> Marks(std::size_t line, std::size_t first, std::size_t count) const;
   // The frame's position (from 1) under character `index` of line `line` of
   // either view: only on the frame's own row (T XOR E, or E), none on the
   // ruler, the rules, the other rows, the margin and the blanks between groups.

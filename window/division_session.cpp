@@ -7,9 +7,11 @@
 
 #include "calc/crc.h"
 #include "calc/generator_text.h"
+#include "calc/french.h"
+#include "calc/typed.h"
 #include "window/division_texts.h"
 
-using division_texts::Ansi;
+using calc::Ansi;
 
 namespace {
 
@@ -18,14 +20,6 @@ namespace {
 constexpr std::size_t kQuotientLine = 1;
 constexpr std::size_t kHeaderLines = 4;
 constexpr std::size_t kRows = calc::DivisionLayout::kLinesPerStep;
-
-// M or Q in the summary: whole up to kSummaryBits, then « … » and the count.
-std::string SummaryBits(std::string_view name, const calc::BitVector& bits, std::size_t count) {
-  const std::size_t shown = std::min(count, DivisionSession::kSummaryBits);
-  std::string line = std::string(name) + " = " + calc::GroupedBits(bits, 0, shown);
-  if (shown < count) line += " \x85";
-  return line + " (" + division_texts::Count(count, "bit", "bits") + ")";
-}
 
 }  // namespace
 
@@ -50,7 +44,7 @@ void DivisionSession::Fire(const Changes& changes) {
 
 std::unique_ptr<calc::DivisionLayout> DivisionSession::MakeLayout(const calc::Division& division, bool compact,
                                                                   bool grouped) const {
-  return std::make_unique<calc::DivisionLayout>(division, division_columns::Options(compact, grouped));
+  return std::make_unique<calc::DivisionLayout>(division, calc::LayoutOptions{compact, grouped});
 }
 
 // --- Message and generator ----------------------------------------------------------
@@ -74,7 +68,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
     if (changed) Fire({true, false, false, false});
     return;
   }
-  if (division_ && input == input_ && *divisor == division_->divisor()) {
+  if (division_ && input == *input_ && *divisor == division_->divisor()) {
     const bool changed = !generator_message_.empty() || choice != choice_;
     generator_message_.clear();
     typed_generator_.swap(typed);
@@ -86,20 +80,21 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   // Made aside, then put in place: a failure leaves everything as it was.
   const bool exercise = steps_ && steps_->Exercise();
   const bool compact = steps_ && steps_->Compact();
-  auto division = std::make_unique<calc::Division>(calc::Division::OfInput(input, *divisor));
+  auto kept_input = std::make_unique<const std::string>(std::move(input));
+  auto division = std::make_unique<calc::Division>(calc::Division::OfInput(*kept_input, *divisor));
   auto steps = std::make_unique<DivisionSteps>(*division, compact, exercise);
-  const bool grouped = grouped_.value_or(division->dividend().size() > 32);
+  const bool grouped = grouped_.value_or(calc::DefaultGrouped(*division));
   auto layout = MakeLayout(*division, steps->CompactLayout(), grouped);
-  std::string check_line = calc::CheckLine(*division);
-  const bool is_text = !input.empty() && !calc::IsBinaryString(input);
+  auto summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, false});
+  auto hidden_summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, true});
 
   receiver_.reset();
+  summary_ = std::move(summary);
+  hidden_summary_ = std::move(hidden_summary);
   layout_ = std::move(layout);
   steps_ = std::move(steps);
   division_ = std::move(division);
-  check_line_.swap(check_line);
-  is_text_ = is_text;
-  input_.swap(input);
+  input_ = std::move(kept_input);
   generator_message_.clear();
   typed_generator_.swap(typed);
   choice_ = choice;
@@ -123,17 +118,17 @@ std::vector<std::string> DivisionSession::GeneratorItems() {
 
 void DivisionSession::SetGeneratorChoice(int choice) {
   if (choice < 0 || choice > kOtherGenerator || choice == choice_) return;
-  Take(input_, choice, typed_generator_);
+  Take(*input_, choice, typed_generator_);
 }
 
 void DivisionSession::SetTypedGenerator(std::string typed) {
   if (typed == typed_generator_ && choice_ == kOtherGenerator) return;
-  Take(input_, kOtherGenerator, std::move(typed));
+  Take(*input_, kOtherGenerator, std::move(typed));
 }
 
 // --- Layout switches --------------------------------------------------------------
 
-bool DivisionSession::Grouped() const { return grouped_.value_or(division_->dividend().size() > 32); }
+bool DivisionSession::Grouped() const { return grouped_.value_or(calc::DefaultGrouped(*division_)); }
 
 void DivisionSession::SetCompact(bool compact) {
   if (!CompactEnabled() || compact == Compact()) return;
@@ -168,34 +163,11 @@ void DivisionSession::SetReveal(bool reveal) {
 // --- The summary ----------------------------------------------------------------------
 
 std::size_t DivisionSession::SummaryLineCount() const {
-  const bool note = calc::CalculRefusalNote(input_).has_value();
-  const std::size_t characters = is_text_ ? input_.size() : 0;
-  const std::size_t tail = steps_->HidesResult() ? 1 : 3;
-  return 3 + (note ? 1 : 0) + characters + tail;
+  return (steps_->HidesResult() ? hidden_summary_ : summary_)->LineCount();
 }
 
 std::string DivisionSession::SummaryLine(std::size_t line) const {
-  if (line >= SummaryLineCount()) throw std::out_of_range("no such summary line");
-  const calc::Division& d = *division_;
-  const calc::Divisor& g = d.divisor();
-  if (line == 0) return "g(x) = " + calc::PolynomialText(g);
-  if (line == 1) {
-    return "g = " + calc::DivisorBitString(g) + " (" + std::to_string(g.degree + 1) + " bits), " + calc::HexText(g);
-  }
-  std::size_t next = 2;
-  if (std::optional<std::string> note = calc::CalculRefusalNote(input_)) {
-    if (line == next) return *note;
-    ++next;
-  }
-  if (line == next) return SummaryBits("M", d.dividend(), d.dividend().size() - d.appended());
-  ++next;
-  const std::size_t characters = is_text_ ? input_.size() : 0;
-  if (line < next + characters) return calc::CharacterLine(input_, line - next);
-  next += characters;
-  if (steps_->HidesResult()) return Ansi("Q et R : à trouver pas à pas");
-  if (line == next) return SummaryBits("Q", d.quotient(), d.StepCount());
-  if (line == next + 1) return "R = " + calc::GroupedBits(d.remainder(), d.width());
-  return check_line_;
+  return (steps_->HidesResult() ? hidden_summary_ : summary_)->Line(line);
 }
 
 // --- Stepping -------------------------------------------------------------------------
@@ -253,7 +225,7 @@ void DivisionSession::Press(StepKey key) {
 std::string DivisionSession::StepLineText() const {
   if (StepCount() == 0) {
     return Ansi("aucune étape : le dividende n'a pas plus de " +
-                division_texts::Count(division_->width(), "bit", "bits") + ", il est lui-même le reste");
+                calc::Counted(division_->width(), "bit", "bits") + ", il est lui-même le reste");
   }
   const std::size_t k = steps_->Step();
   if (steps_->Waits()) {
@@ -261,7 +233,7 @@ std::string DivisionSession::StepLineText() const {
     return Ansi("Étape " + std::to_string(k + 1) + "/" + std::to_string(StepCount()) +
                 " : bit de quotient et reste à trouver");
   }
-  return calc::StepLine(*division_, k);
+  return calc::StepLine(*layout_, k);
 }
 
 // --- The views ---------------------------------------------------------------------------
@@ -313,7 +285,7 @@ std::size_t DivisionSession::LineLength(View view, std::size_t line) const {
   const Shown shown = ShownPart();
   if (shown.quotient_bits >= StepCount()) return length;
   // Quotient bit k stands in column k + n; the bits not yet found are cut.
-  const std::size_t cut = division_columns::CharacterOfColumn(layout, shown.quotient_bits + division_->width());
+  const std::size_t cut = layout.CharacterOfColumn(shown.quotient_bits + division_->width());
   return std::min(length, cut);
 }
 
@@ -330,18 +302,9 @@ DivisionSession::Slice DivisionSession::LineSlice(View view, std::size_t line, s
     // None when the compact layout shows no step at all (a quotient of zeros).
     const bool shown = StepCount() != 0 && (!steps_->CompactLayout() || division_->quotient().Get(steps_->Step()));
     slice.band = shown && line >= current && line < current + kRows;
-  } else if (view == View::kReceived && line == DivisionReceiver::FrameLine()) {
-    // The frame's flipped bits, a run for each stretch of them.
-    const calc::BitVector& error = Error();
-    for (std::size_t i = 0; i < slice.text.size(); ++i) {
-      const std::optional<std::size_t> column = division_columns::ColumnOfCharacter(layout, first + i);
-      if (!column || *column >= error.size() || !error.Get(*column)) continue;
-      if (!slice.marks.empty() && slice.marks.back().first + slice.marks.back().count == i) {
-        ++slice.marks.back().count;
-      } else {
-        slice.marks.push_back({i, 1, calc::Mark::kFlipped});
-      }
-    }
+    slice.marks = layout_->Marks(line, first, count, StepCount() == 0 ? calc::DivisionLayout::kNoStep : steps_->Step());
+  } else if (view == View::kReceived) {
+    slice.marks = TheReceiver().Marks(line, first, count);
   }
   return slice;
 }
@@ -361,8 +324,7 @@ std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
   if (size == 0) return {0, 0};
   const std::size_t k = std::min(steps_->Step(), size - 1);
   const std::size_t last = std::min(k + division_->width() + 2, size);
-  return {division_columns::CharacterOfColumn(*layout_, k),
-          division_columns::CharacterOfColumn(*layout_, last - 1) + 1};
+  return {layout_->CharacterOfColumn(k), layout_->CharacterOfColumn(last - 1) + 1};
 }
 
 // --- The receiver -----------------------------------------------------------------------
@@ -415,7 +377,9 @@ void DivisionSession::Answer(std::string_view typed_bit, std::string_view typed_
 }
 
 void DivisionSession::ShowAnswer() {
-  Step([](DivisionSteps& s) { return s.Show(); });
+  if (StepCount() == 0) return;
+  const std::string remainder = layout_->StepRemainderText(steps_->Step());
+  Step([&remainder](DivisionSteps& s) { return s.Show(remainder); });
 }
 
 std::string DivisionSession::ScoreLine() const {
@@ -427,7 +391,10 @@ std::string DivisionSession::ScoreLine() const {
 std::string DivisionSession::CopyText() const {
   const Shown shown = ShownPart();
   if (shown.lines == layout_->LineCount() && shown.quotient_bits >= StepCount() && !steps_->HidesResult()) {
-    return calc::DivisionText(*division_, {steps_->CompactLayout(), input_, {}});
+    calc::TextOptions options;
+    options.layout = layout_->options();
+    options.input = *input_;
+    return calc::DivisionText(*division_, options);
   }
   // What is shown so far, no more than the view, under the same cap.
   std::size_t bytes = 0;
@@ -440,7 +407,7 @@ std::string DivisionSession::CopyText() const {
   text += "\n";
   if (bytes > calc::kMaxLayoutBytes) {
     return text + Ansi("(division trop longue pour être posée ici : ") +
-           division_texts::Count(StepCount(), Ansi("étape"), Ansi("étapes")) + ")\n";
+           calc::Counted(StepCount(), Ansi("étape"), Ansi("étapes")) + ")\n";
   }
   text.reserve(text.size() + bytes);
   for (std::size_t i = 0; i < shown.lines; ++i) text += Line(View::kDivision, i) + "\n";

@@ -15,7 +15,6 @@
 #include "calc/division.h"
 #include "calc/division_text.h"
 #include "calc/generators.h"
-#include "window/division_columns.h"
 #include "window/division_receiver.h"
 #include "window/division_steps.h"
 
@@ -49,8 +48,6 @@ class DivisionSession {
   // The choice « autre » after the six of the catalogue.
   static constexpr int kOtherGenerator = static_cast<int>(calc::kGenerators.size());
   static constexpr std::size_t kPageSteps = DivisionSteps::kPageSteps;
-  // The summary writes M and Q whole up to this many bits, then « … ».
-  static constexpr std::size_t kSummaryBits = 256;
 
   // Opens on the main window's input text and checked generator (the first
   // checked, CCITT V41 when none is): the first step is current.
@@ -70,7 +67,7 @@ class DivisionSession {
   std::function<void()> OnReceiverChange;  // frame, error, verdict, message, the two views
 
   // --- Message and generator ------------------------------------------------------
-  const std::string& Input() const { return input_; }
+  const std::string& Input() const { return *input_; }
   // « Diviser »: the message field and the « autre » field as they are. A typed
   // generator that differs from the last one taken picks « autre » (typing
   // there is choosing it). With « autre » picked, a generator the parser
@@ -111,9 +108,10 @@ class DivisionSession {
   void SetReveal(bool reveal);
 
   // --- The summary, a line at a time ------------------------------------------------
-  // The generator three ways, the note when the main window would refuse the
-  // input, M, a text's characters one a line, Q, R and the check. During an
-  // exercise Q, R and the check wait until its last step is revealed.
+  // calc::Summary: the generator three ways, the note when the main window
+  // would refuse the input, M, a text's characters one a line, Q and Q(x), R
+  // and R(x), the check and the frame T. During an exercise Q, R, the check
+  // and T wait until its last step is revealed.
   std::size_t SummaryLineCount() const;
   std::string SummaryLine(std::size_t line) const;  // throws std::out_of_range past the end
 
@@ -279,7 +277,8 @@ class DivisionSession {
   template <class Change>
   void ChangeReceiver(Change change);
 
-  std::string input_;
+  // Held apart so that the summaries may refer to it while a new one is made.
+  std::unique_ptr<const std::string> input_;
   int choice_ = 0;
   std::string typed_generator_;
   std::string generator_message_;
@@ -290,8 +289,9 @@ class DivisionSession {
   // destroyed before it.
   std::unique_ptr<calc::Division> division_;
   std::unique_ptr<calc::DivisionLayout> layout_;
-  std::string check_line_;  // made once a division: it multiplies the quotient back
-  bool is_text_ = false;    // the input is read as characters, listed in the summary
+  // The summary whole, and as an exercise shows it until its last step.
+  std::unique_ptr<calc::Summary> summary_;
+  std::unique_ptr<calc::Summary> hidden_summary_;
   std::unique_ptr<DivisionSteps> steps_;
   // Made on first use by the const readers of the receiver: a cache of what the
   // division and the error pattern determine.

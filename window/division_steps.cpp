@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 
-using division_texts::Ansi;
+#include "calc/french.h"
+#include "calc/typed.h"
+
+using calc::Ansi;
 
 namespace {
 
@@ -178,7 +181,7 @@ bool DivisionSteps::GoTo(std::size_t k) {
 }
 
 bool DivisionSteps::GoTo(std::string_view typed) {
-  const std::optional<std::size_t> number = division_texts::ParseNumber(typed);
+  const std::optional<std::size_t> number = calc::ParseNumber(typed);
   if (Count() == 0) return Say(Ansi("aucune étape dans cette division"), Tone::kError);
   if (!number || *number == 0 || *number > Count()) {
     const std::string range = "(1 à " + std::to_string(Count()) + ")";
@@ -271,12 +274,12 @@ bool DivisionSteps::Answer(std::string_view typed_bit, std::string_view typed_re
   return true;
 }
 
-bool DivisionSteps::Show() {
+bool DivisionSteps::Show(std::string_view remainder) {
   if (!Waits()) return false;
   const calc::DivisionRow row = division_->Row(step_);
   std::string message = Ansi("étape " + std::to_string(step_ + 1) + " : bit de quotient " +
                              (row.quotient_bit ? "1" : "0") + ", reste ") +
-                        calc::GroupedBits(row.remainder, division_->width());
+                        std::string(remainder);
   ++score_.shown;
   retried_ = false;
   revealed_ = step_ + 1;

@@ -80,8 +80,9 @@ class DivisionSteps {
   // student tries again (nothing revealed). Unreadable: how to type it. Nothing
   // happens when no step waits.
   bool Answer(std::string_view typed_bit, std::string_view typed_remainder);
-  // « Voir »: the waiting step's answer, revealed and counted as shown.
-  bool Show();
+  // « Voir »: the waiting step's answer, revealed and counted as shown;
+  // `remainder` is its remainder as its row writes it.
+  bool Show(std::string_view remainder);
   const division_texts::Score& Score() const { return score_; }
   // Changes whenever the answer fields' contents no longer apply (an answer
   // taken, the step moved, a new division or exercise): the form clears them.

@@ -2,42 +2,18 @@
 #include "window/division_texts.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
-#include "forms/text.h"
+#include "calc/french.h"
 
 namespace division_texts {
 
-std::string Ansi(std::string_view utf8) {
-  std::optional<std::string> ansi = forms::AnsiFromUtf8(utf8);
-  if (!ansi) throw std::invalid_argument("a window text with no Windows-1252 spelling");
-  return std::move(*ansi);
-}
-
-std::string Count(std::size_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(count <= 1 ? singular : plural);
-}
-
-std::optional<std::size_t> ParseNumber(std::string_view typed) {
-  std::size_t begin = 0;
-  std::size_t end = typed.size();
-  while (begin < end && (typed[begin] == ' ' || typed[begin] == '\t')) ++begin;
-  while (end > begin && (typed[end - 1] == ' ' || typed[end - 1] == '\t')) --end;
-  if (begin == end) return std::nullopt;
-  std::size_t value = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = typed[i];
-    if (c < '0' || c > '9' || value > (SIZE_MAX - 9) / 10) return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return value;
-}
+using calc::Ansi;
+using calc::Counted;
 
 std::string ScoreLine(const Score& score) {
-  return Ansi("Score : " + Count(score.first_try, "juste", "justes") + " du premier coup, " +
-              std::to_string(score.after_retry) + " après un nouvel essai, " +
-              Count(score.shown, "vue", "vues"));
+  return Ansi("Score : ") + Counted(score.first_try, "juste", "justes") + Ansi(" du premier coup, ") +
+         std::to_string(score.after_retry) + Ansi(" après un nouvel essai, ") + Counted(score.shown, "vue", "vues");
 }
 
 std::string FlippedPositions(const calc::BitVector& error) {
@@ -54,13 +30,13 @@ std::string FlippedPositions(const calc::BitVector& error) {
     }
   }
   if (count == 0) return {};
-  std::string text = Count(count, "bit inversé", "bits inversés") + (count == 1 ? " (position " : " (positions ");
+  std::string text = Counted(count, "bit inversé", "bits inversés") + (count == 1 ? " (position " : " (positions ");
   for (std::size_t i = 0; i < named.size() && i < kNamedPositions; ++i) {
     if (i != 0) text += ", ";
     text += std::to_string(named[i]);
   }
-  if (count > kNamedPositions) text += ", …";
-  return Ansi(text + ")");
+  if (count > kNamedPositions) text += Ansi(", …");
+  return text + ")";
 }
 
 }  // namespace division_texts

@@ -12,18 +12,8 @@
 
 namespace division_texts {
 
-// The window's texts are written in UTF-8 here and handed to the form in
-// Windows-1252, as its controls take them: this is the one conversion. Throws
-// std::invalid_argument for a text with no Windows-1252 spelling (a bug here,
-// never the user's input: only literals and digits go through it).
-std::string Ansi(std::string_view utf8);
-
-// « 1 bit », « 12 bits »: French takes the singular for 0 and 1.
-std::string Count(std::size_t count, std::string_view singular, std::string_view plural);
-
-// A whole number typed in a field: digits between blanks and tabs. One too
-// large for a size_t (32 bits on the Windows build) is as unreadable as a letter.
-std::optional<std::size_t> ParseNumber(std::string_view typed);
+// Texts are written in UTF-8 here and handed to the form in Windows-1252
+// through calc::Ansi (calc/french.h), the one conversion calc and the window share.
 
 // The exercise's score: « Score : 3 justes du premier coup, 1 après un nouvel
 // essai, 2 vues ».

@@ -1,0 +1,83 @@
+/* typed.cpp -- what a user types into the division window: bits with blanks, numbers, positions */
+#include "calc/typed.h"
+
+#include <cstdint>
+
+#include "calc/french.h"
+
+namespace calc {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A character as a message names it: itself when it shows, its code otherwise.
+std::string Shown(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code < 0x20 || code == 0x7F) return Ansi("de code ") + std::to_string(code);
+  return Ansi("« ") + std::string(1, c) + Ansi(" »");
+}
+
+}  // namespace
+
+ParsedBits ParseBits(std::string_view typed, std::size_t max_bits) {
+  ParsedBits parsed;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if (IsBlank(c)) continue;
+    if (c != '0' && c != '1') {
+      parsed.error = BitsError::kBadCharacter;
+      parsed.position = i + 1;
+      parsed.message = Ansi("caractère ") + Shown(c) + Ansi(" en position ") + std::to_string(i + 1) +
+                       Ansi(" : tapez des 0 et des 1 (blancs permis)");
+      return parsed;
+    }
+    if (parsed.bits.size() == max_bits) {
+      parsed.error = BitsError::kTooLong;
+      parsed.message = Ansi("plus de ") + Counted(max_bits, "bit", "bits");
+      return parsed;
+    }
+    parsed.bits.AppendField(c == '1' ? 1u : 0u, 1);
+  }
+  if (parsed.bits.empty()) {
+    parsed.error = BitsError::kEmpty;
+    parsed.message = Ansi("aucun bit : tapez des 0 et des 1");
+  }
+  return parsed;
+}
+
+std::optional<std::size_t> ParseNumber(std::string_view typed) {
+  const std::string_view text = Trim(typed);
+  if (text.empty()) return std::nullopt;
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (value > (SIZE_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+ParsedPosition ParsePosition(std::string_view typed, std::size_t size, std::string_view where) {
+  const std::string range = " (1 " + Ansi("à") + " " + std::to_string(size) + ")";
+  const std::string_view text = Trim(typed);
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!digits) {
+    return {std::nullopt, Ansi("position illisible : tapez un nombre") + range};
+  }
+  const std::optional<std::size_t> position = ParseNumber(text);
+  if (!position || *position == 0 || *position > size) {
+    // Digits too many for a number are as far outside; quoted, not converted.
+    return {std::nullopt, "position " + QuotedPrefix(text) + Ansi(" hors de ") + Ansi(where) + range};
+  }
+  return {*position - 1, {}};
+}
+
+}  // namespace calc
