@@ -179,9 +179,9 @@ TEST_F(DivisionWindowTest, ButtonsAndTheViewsKeysMoveTheStepLine) {
     move.act();
     gui::Settle();
     if (move.step == 0) {
-      EXPECT_GT(d->Session().CurrentStep(), 0u);  // a page on, however long the page
+      EXPECT_GT(d->Session().StepNumber(), 1u);  // a page on, however long the page
     } else {
-      EXPECT_EQ(d->Session().CurrentStep() + 1, move.step);
+      EXPECT_EQ(d->Session().StepNumber(), move.step);
       EXPECT_EQ(StepLine(*d).rfind("Étape " + std::to_string(move.step) + "/8 :", 0), 0u) << StepLine(*d);
     }
     EXPECT_EQ(d->ViewDivision->CurrentLine(), d->Session().CurrentLine()) << "the view is on the step";
@@ -241,13 +241,14 @@ TEST_F(DivisionWindowTest, ExerciseModeWaitsForTheRemainderAndSaysWhetherItIsRig
   ASSERT_TRUE(d->Session().Exercise());
   EXPECT_NE(StepLine(*d).find("reste à trouver"), std::string::npos) << StepLine(*d);
   gui::Click(WidgetOf(*d->ButtonNext));
-  EXPECT_EQ(d->Session().CurrentStep(), 0u) << "the step waits for its answer";
-  // 1 1010 1101 1000 0000 XOR 1 0001 0000 0010 0001, worked by hand.
-  d->EditAnswer->SetText("1011110110100001");
+  EXPECT_EQ(d->Session().StepNumber(), 1u) << "the step waits for its answer";
+  // 1 1010 1101 1000 0000 XOR 1 0001 0000 0010 0001, worked by hand: the
+  // quotient bit, then the remainder.
+  d->EditAnswer->SetText("1 1011110110100001");
   gui::Click(WidgetOf(*d->ButtonAnswer));
   EXPECT_EQ(Utf8(d->LabelStepMessage->Caption()), "juste");
   gui::Click(WidgetOf(*d->ButtonNext));
-  EXPECT_EQ(d->Session().CurrentStep(), 1u);
+  EXPECT_EQ(d->Session().StepNumber(), 2u);
 }
 
 }  // namespace

@@ -15,17 +15,30 @@
 #include "calc/division.h"
 #include "calc/division_text.h"
 #include "calc/generators.h"
+#include "window/division_receiver.h"
+#include "window/division_steps.h"
 
 // What the window shows and does, for its form to bind controls to: the message
 // and the generator, the division with its current step, the summary, the
-// receiver with its error pattern, exercise mode and the copy. Every text is
+// receiver with its error pattern, the exercise and the copies. Every text is
 // Windows-1252, as the form's controls take them.
 //
+// Three jobs, each in its own class: stepping and the exercise (DivisionSteps),
+// the receiver (DivisionReceiver), the texts (division_texts). This class holds
+// the division and its layout, and fires the notices.
+//
+// Numbers: steps and frame positions count from 1 in every entry point and
+// every text, as the ruler and the step line number them. Character indexes
+// (in LineSlice, CurrentCharacters, the marks, a click) count from 0 along the
+// whole line, margin included.
+//
 // Nothing here grows with the square of the message: the divisions keep their
-// bits packed (about 0.3 bytes per dividend bit each, calc/division.h), lines are
-// made on demand, and a step is recomputed from a checkpoint. The receiver's two
-// divisions are made the first time the receiver is asked for, so opening costs
-// one division.
+// bits packed, lines are made on demand, a slice costs what it holds. The
+// receiver's two divisions are made the first time the receiver is asked for.
+//
+// Failures: an operation that throws (memory ran out on a huge message) leaves
+// the session exactly as it was and fires no notice; the new state is made aside
+// and only then takes the old one's place. The form catches and says it.
 //
 // After each operation, the notices of what it changed fire once each, in the
 // order summary, lines, step, receiver; an operation that changes nothing fires
@@ -34,13 +47,7 @@ class DivisionSession {
  public:
   // The choice « autre » after the six of the catalogue.
   static constexpr int kOtherGenerator = static_cast<int>(calc::kGenerators.size());
-  // Page Up and Page Down move by this many steps.
-  static constexpr std::size_t kPageSteps = 10;
-  // ViewLine shows this many columns of the dividend when the lines are wider,
-  // around the current step (or the last error placed), after the margin.
-  static constexpr std::size_t kViewColumns = 2048;
-  // The summary writes M and Q whole up to this many bits, then « … ».
-  static constexpr std::size_t kSummaryBits = 256;
+  static constexpr std::size_t kPageSteps = DivisionSteps::kPageSteps;
 
   // Opens on the main window's input text and checked generator (the first
   // checked, CCITT V41 when none is): the first step is current.
@@ -50,15 +57,23 @@ class DivisionSession {
   ~DivisionSession();
 
   // --- Change notices: set by the form, each optional ---------------------------
-  std::function<void()> OnSummaryChange;   // summary lines, generator message
-  std::function<void()> OnLinesChange;     // the view's lines (count or contents)
-  std::function<void()> OnStepChange;      // step line, current line, step message
-  std::function<void()> OnReceiverChange;  // frame, error, verdict, the two views
+  std::function<void()> OnSummaryChange;  // summary lines, generator message, generator choice
+  // The division view's lines changed in number or text (a new division, a
+  // layout switch, a step revealed): set its lines again.
+  std::function<void()> OnLinesChange;
+  // The step line, the step message and its tone, the score, AnswerRound, the
+  // current line, and the division view's band and marks: redraw the view.
+  std::function<void()> OnStepChange;
+  std::function<void()> OnReceiverChange;  // frame, error, verdict, message, the two views
 
   // --- Message and generator ------------------------------------------------------
-  const std::string& Input() const { return input_; }
-  // A new message: a new division at its first step, the error pattern cleared.
-  void SetInput(std::string input);
+  const std::string& Input() const { return *input_; }
+  // « Diviser »: the message field and the « autre » field as they are. A typed
+  // generator that differs from the last one taken picks « autre » (typing
+  // there is choosing it). With « autre » picked, a generator the parser
+  // refuses leaves message AND division as they were, GeneratorMessage() says
+  // why. Otherwise the new division starts at its first step with no error.
+  void Divide(std::string input, std::string typed_generator);
 
   // The drop-down list's items: the six of the catalogue with their polynomial,
   // then « autre ».
@@ -68,160 +83,177 @@ class DivisionSession {
   // Anything else is ignored.
   void SetGeneratorChoice(int choice);
   const std::string& TypedGenerator() const { return typed_generator_; }
-  // The text of « autre »: a generator as bits or as a polynomial. Read only
-  // while « autre » is the choice; one that is refused leaves the division as it
-  // was and GeneratorMessage() says why.
+  // The text of « autre »: picks « autre » and takes it, or refuses it as Divide does.
   void SetTypedGenerator(std::string typed);
   // Empty, or why the typed generator is refused.
   const std::string& GeneratorMessage() const { return generator_message_; }
   const calc::Division& Division() const { return *division_; }
 
-  // The compact layout leaves out the steps whose quotient bit is 0. Exercise
-  // mode shows every step, so the switch waits until the exercise ends.
-  bool Compact() const { return compact_; }
-  bool CompactEnabled() const { return !exercise_; }
+  // --- Layout switches --------------------------------------------------------------
+  // « disposition compacte » leaves out the steps whose quotient bit is 0, in
+  // the division and the receiver's views. During an exercise the switch is
+  // disabled (CompactEnabled() false; SetCompact does nothing) and the division
+  // shows every step.
+  bool Compact() const { return steps_->Compact(); }
+  bool CompactEnabled() const { return !steps_->Exercise(); }
   void SetCompact(bool compact);
+  // « groupes de 4 bits »: groups of four from the right end of the dividend,
+  // in every view. Until set, on past 32 bits of dividend (calc's default) and
+  // again for each new division.
+  bool Grouped() const;
+  void SetGrouped(bool grouped);
+  // « révéler pas à pas »: the rows after the current step and the quotient
+  // bits not yet found are hidden; stepping grows the division.
+  bool RevealStepByStep() const { return reveal_; }
+  void SetReveal(bool reveal);
 
   // --- The summary, a line at a time ------------------------------------------------
-  // The generator three ways, the note when the main window would refuse the
-  // input, M, a text's characters one a line, Q, R and the check. During an
-  // exercise Q, R and the check wait until its last step is revealed.
+  // calc::Summary: the generator three ways, the note when the main window
+  // would refuse the input, M, a text's characters one a line, Q and Q(x), R
+  // and R(x), the check and the frame T. During an exercise Q, R, the check
+  // and T wait until its last step is revealed.
   std::size_t SummaryLineCount() const;
   std::string SummaryLine(std::size_t line) const;  // throws std::out_of_range past the end
 
   // --- Stepping ------------------------------------------------------------------
-  // Steps count from 0 here and from 1 in the texts. With no step (a dividend of
-  // n bits or fewer) every move does nothing.
+  // With no step (a dividend of n bits or fewer) every move does nothing. In
+  // the compact layout moves land only on the steps it shows. During an
+  // exercise no move passes the step that waits for its answer: Suivante,
+  // Page Down, Dernière and Aller stop there and StepMessage() says why.
   std::size_t StepCount() const { return division_->StepCount(); }
-  std::size_t CurrentStep() const { return step_; }
+  // The current step, from 1; 0 when there is none.
+  std::size_t StepNumber() const { return StepCount() == 0 ? 0 : steps_->Step() + 1; }
   void First();
   void Previous();
   void Next();
   void Last();
-  void PageUp();    // kPageSteps back, or to the first
-  void PageDown();  // kPageSteps on, or to the last
-  // To step k, the last one when k is beyond it.
-  void GoToStep(std::size_t k);
+  // kPageSteps shown steps back or on; each undoes the other.
+  void PageUp();
+  void PageDown();
+  // To step `number` (from 1; the last when beyond it). A step the compact
+  // layout hides goes to the next one shown, and StepMessage() says so.
+  void GoToStep(std::size_t number);
   // A step number as typed, from 1; one out of range or unreadable sets
   // StepMessage() and moves nothing.
   void GoToStep(std::string_view typed);
-
-  // The view's current line was moved to `line` (by a key or a click): the
-  // step whose rows hold it becomes current. A move within the current step's
-  // rows goes one step on or back, the way it went, so that a line-by-line key
-  // always steps; a line above the steps goes to the first.
+  // The division view's current line was moved to `line` (by a key or a
+  // click): the step whose rows hold it becomes current; a move within the
+  // current step's rows goes one step the way it went; a line above the steps
+  // goes to the first, one below them to the last.
   void FollowLine(std::size_t line);
-
-  // The keys of the view, each one of the moves above.
+  // The keys of the division view, each one of the moves above.
   enum class StepKey { kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
   void Press(StepKey key);
 
-  // « Étape 5/23 : bit de tête 1, quotient 1, XOR g(x), reste 0110 1… », the
-  // remainder left out while an exercise waits for it.
+  // « Étape 5/23 : bit de tête 1, quotient 1, XOR g(x), reste 0110 1… »; while
+  // the step waits in an exercise, its quotient bit and remainder are not told.
   std::string StepLineText() const;
-  // Empty, or what the last step request or exercise answer led to.
-  const std::string& StepMessage() const { return step_message_; }
+  // Empty, or what the last step request or exercise answer led to, and how to
+  // colour it.
+  const std::string& StepMessage() const { return steps_->Message(); }
+  Tone StepMessageTone() const { return steps_->MessageTone(); }
 
-  // --- The division's view, a line at a time -------------------------------------
-  // Every line of the layout, or during an exercise those up to the current
-  // step's rule (its remainder and everything after wait for the answer).
-  std::size_t LineCount() const;
-  // The whole line; it may be millions of characters long: a view draws with
-  // LineSlice or ViewLine.
-  std::string Line(std::size_t line) const;
-  std::size_t LineLength(std::size_t line) const;
-  std::string LineSlice(std::size_t line, std::size_t first, std::size_t count) const;
-  // The line as a view shows it: its margin (the labels, the generator), then at
-  // most kViewColumns columns from ViewColumn() on. For a source that gives
-  // whole lines.
-  std::string ViewLine(std::size_t line) const;
-  // The dividend column where ViewLine's columns start: 0 when every line fits,
-  // otherwise moved with the current step, in whole blocks of 64 columns.
-  std::size_t ViewColumn() const { return view_column_; }
-  // The line of the current step's first row (its subtrahend).
+  // --- The views: the division and the receiver's two -------------------------------
+  enum class View { kDivision, kReceived, kErrorAlone };
+  // What a view draws of one line: characters [first, first + count) cut at the
+  // line's end, the marked runs among them (relative to `first`, sorted, not
+  // overlapping), and whether the line is one of the current step's rows.
+  struct Slice {
+    std::string text;
+    std::vector<calc::MarkRun> marks;
+    bool band = false;
+  };
+  std::size_t LineCount(View view) const;
+  // Each throws std::out_of_range for a line past LineCount(view).
+  std::size_t LineLength(View view, std::size_t line) const;
+  Slice LineSlice(View view, std::size_t line, std::size_t first, std::size_t count) const;
+  // The whole line's text (a line may be millions of characters: a view draws slices).
+  std::string Line(View view, std::size_t line) const;
+
+  // The line of the current step's first row (its subtrahend); while the step
+  // waits in an exercise, the last line shown.
   std::size_t CurrentLine() const;
-  // Characters [first, last) of ViewLine's texts where the current step's
-  // rows stand (from its leading bit to the bit it brings down): a view
-  // scrolls sideways to keep them in sight.
+  // Characters [first, last) of the division view's lines where the current
+  // step's columns stand (from its leading bit to the bit it brings down): a
+  // view scrolls sideways to keep them in sight.
   std::pair<std::size_t, std::size_t> CurrentCharacters() const;
 
   // --- The receiver --------------------------------------------------------------
-  // The frame T = M followed by R, its error pattern E (none at first), the
-  // division of T XOR E with nothing appended, and that of E alone.
-  const calc::BitVector& Frame() const;
-  const calc::BitVector& Error() const;
-  const calc::Division& Received() const;
-  const calc::Division& ErrorAlone() const;
-  // « reste 0000 : trame acceptée », or the refusal; an error the check
-  // missed is said so.
-  std::string VerdictLine() const;
+  const calc::BitVector& Frame() const { return TheReceiver().Frame(); }
+  const calc::BitVector& Error() const { return TheReceiver().Error(); }
+  const calc::Division& Received() const { return TheReceiver().Received(); }
+  const calc::Division& ErrorAlone() const { return TheReceiver().ErrorAlone(); }
+  // « reste 0000 : trame acceptée », or the refusal; an error the check missed
+  // is said so; the flipped positions are named, a few then « … ».
+  std::string VerdictLine() const { return TheReceiver().VerdictLine(); }
   // Empty, or why the last error request was refused.
-  const std::string& ReceiverMessage() const { return receiver_message_; }
+  const std::string& ReceiverMessage() const { return TheReceiver().Message(); }
 
-  // Flips bit `column` of the frame (from 0); beyond it, a message.
-  void FlipBit(std::size_t column);
-  // The same for a position typed as the ruler numbers them, from 1.
+  // Flips the frame's bit at `position` (from 1); outside the frame, a message
+  // (« position 0 hors de la trame (1 à 32) »).
+  void FlipBit(std::size_t position);
   void FlipBit(std::string_view typed_position);
-  // E typed as bits (calc::ParseErrorPattern): it replaces the pattern.
+  // A click on character `index` of line `line` of a receiver view: flips the
+  // bit there when it is on the frame's own row, otherwise says « cliquez sur
+  // un bit ».
+  void ClickReceiver(std::size_t line, std::size_t index);
+  // The frame's position (from 1) under that character: none on the ruler, the
+  // quotient, the rules, the steps' rows, the margin and the blanks.
+  std::optional<std::size_t> ReceiverPositionAt(std::size_t line, std::size_t index) const {
+    return TheReceiver().PositionAt(line, index);
+  }
+  // E typed as bits: it replaces the pattern.
   void SetErrorPattern(std::string_view typed);
-  // Adds (XORs) a burst of `length` bits from `column` (from 0) to E.
-  void AddBurst(std::size_t column, std::size_t length);
-  // The same typed: position from 1, as the ruler numbers them, and length.
+  // XORs a burst (« salve ») of `length` bits from `position` (from 1) into E.
+  void AddBurst(std::size_t position, std::size_t length);
   void AddBurst(std::string_view typed_position, std::string_view typed_length);
   // E = g(x) shifted into the middle of the frame: an error the check cannot
   // see, which the receiver accepts.
   void PickUndetectableError();
   void ClearError();
-
-  // The two divisions as the view shows them, as the division's view above.
-  // Their view columns follow the last error placed.
-  std::size_t ReceivedLineCount() const;
-  std::string ReceivedViewLine(std::size_t line) const;
-  std::string ReceivedLineSlice(std::size_t line, std::size_t first, std::size_t count) const;
-  std::size_t ErrorLineCount() const;
-  std::string ErrorViewLine(std::size_t line) const;
-  std::string ErrorLineSlice(std::size_t line, std::size_t first, std::size_t count) const;
-  std::size_t ReceivedLineLength(std::size_t line) const;
-  std::size_t ErrorLineLength(std::size_t line) const;
-  std::size_t ReceiverViewColumn() const { return receiver_view_column_; }
   // Characters [first, last) of the receiver views' lines where the last error
   // placed stands, as CurrentCharacters for the division.
-  std::pair<std::size_t, std::size_t> ReceiverCharacters() const;
-  // The frame column under character `index` of a receiver view's line (the
-  // column a click or the keyboard points at), none in the margin or a blank
-  // between groups.
-  std::optional<std::size_t> ReceiverColumnAt(std::size_t index) const;
+  std::pair<std::size_t, std::size_t> ReceiverCharacters() const { return TheReceiver().FocusCharacters(); }
 
-  // --- Exercise mode ---------------------------------------------------------------
-  // The student types each step's remainder before it is shown. Starting keeps
-  // the steps before the current one revealed; a new message or generator starts
-  // over at the first step.
-  bool Exercise() const { return exercise_; }
+  // --- The exercise ----------------------------------------------------------------
+  // The student gives each step's quotient bit and remainder before it is
+  // shown. Starting keeps the steps before the current one revealed and the
+  // score starts over; a new division starts over at its first step.
+  bool Exercise() const { return steps_->Exercise(); }
   void SetExercise(bool on);
-  // Steps [0, RevealedSteps()) show their remainder; the rest wait. Every step
-  // outside an exercise.
-  std::size_t RevealedSteps() const { return exercise_ ? revealed_ : StepCount(); }
-  // The current step's remainder, typed: right or wrong, it is then revealed and
-  // StepMessage() says which; unreadable, StepMessage() says how to type it.
-  // Outside an exercise, or on a step already revealed, nothing happens.
-  void Answer(std::string_view typed);
-  // « voir »: reveals the current step without an answer.
-  void Reveal();
-  std::size_t RightAnswers() const { return right_; }
-  std::size_t Answers() const { return answers_; }
+  // Steps [0, RevealedSteps()) are answered or shown; every step outside an exercise.
+  std::size_t RevealedSteps() const { return steps_->Revealed(); }
+  // Both right: « juste » (Tone::kRight) and the step is revealed; one wrong:
+  // « faux » names which (Tone::kWrong), nothing is revealed and the student
+  // tries again; unreadable: how to type it (Tone::kError). Nothing happens
+  // when no step waits.
+  void Answer(std::string_view typed_bit, std::string_view typed_remainder);
+  // « Voir »: the waiting step's answer, revealed and counted as shown.
+  void ShowAnswer();
+  // « Score : 3 justes du premier coup, 1 après un nouvel essai, 2 vues »;
+  // empty outside an exercise.
+  std::string ScoreLine() const;
+  // Changes whenever the answer fields' contents no longer apply (an answer
+  // taken or shown, the step moved, a new division or exercise): the form
+  // clears its answer fields when it differs from the last value it saw.
+  std::size_t AnswerRound() const { return steps_->AnswerRound(); }
 
   // --- Copy ----------------------------------------------------------------------
-  // The division as shown, as plain text for the clipboard (calc::DivisionText);
-  // during an exercise, only the summary and lines shown so far.
+  // The division as shown, as plain text for the clipboard; during an exercise
+  // or a reveal, only the summary and lines shown so far. Capped as calc caps
+  // the layout (calc::kMaxLayoutBytes).
   std::string CopyText() const;
-  // The receiver: the verdict, then the divisions of T XOR E and of E.
-  std::string ReceiverCopyText() const;
+  // The verdict, then the divisions of T XOR E (so named) and of E.
+  std::string ReceiverCopyText() const { return TheReceiver().CopyText(); }
 
  private:
-  struct Receiver;
-
-  void Rebuild();
-  void ApplyGenerator(const std::optional<calc::Divisor>& divisor, std::string message);
+  // How much of the division is shown: the rows up to `lines`, the quotient's
+  // first `quotient_bits` bits.
+  struct Shown {
+    std::size_t lines;
+    std::size_t quotient_bits;
+  };
+  Shown ShownPart() const;
   // Which notices to fire once an operation is done.
   struct Changes {
     bool summary = false;
@@ -230,50 +262,40 @@ class DivisionSession {
     bool receiver = false;
   };
   void Fire(const Changes& changes);
-  // Moves to step k (clamped) and says what changed; the step message is cleared.
-  Changes MoveTo(std::size_t k);
-  std::size_t LastReachable() const;
-  bool FollowStep();
-  bool ExerciseWaits() const { return exercise_ && step_ < StepCount() && step_ >= revealed_; }
-  bool ExerciseHidesResult() const { return exercise_ && revealed_ < StepCount(); }
-  // Next or Page Down on a step that waits for its answer: says so.
-  void Wait();
-  // Where the quotient line stops during an exercise: after the waiting step's bit.
-  std::size_t QuotientCut() const;
-  // Reveals up to the current step; the view's lines change.
-  void RevealCurrent(Changes& changes);
+  // Runs a move on a copy of the steps and keeps it; relays the division when
+  // its layout changes.
+  template <class Move>
+  void Step(Move move);
+  // A new message or generator (`typed` is the text of « autre », `choice` the
+  // list's pick): divided, or refused with a message and nothing else changed.
+  void Take(std::string input, int choice, std::string typed);
+  std::unique_ptr<calc::DivisionLayout> MakeLayout(const calc::Division& division, bool compact,
+                                                   bool grouped) const;
+  const calc::DivisionLayout& LayoutOf(View view) const;
 
-  Receiver& TheReceiver() const;
-  // A new E; the receiver's views follow columns [focus, focus_end).
-  void ChangeError(calc::BitVector error, std::size_t focus, std::size_t focus_end);
-  void RefuseError(std::string message);
+  DivisionReceiver& TheReceiver() const;
+  template <class Change>
+  void ChangeReceiver(Change change);
 
-  std::string input_;
+  // Held apart so that the summaries may refer to it while a new one is made.
+  std::unique_ptr<const std::string> input_;
   int choice_ = 0;
   std::string typed_generator_;
   std::string generator_message_;
-  calc::Divisor divisor_{};
-  bool compact_ = false;
+  std::optional<bool> grouped_;  // the user's choice, once made
+  bool reveal_ = false;
+
+  // The layouts and the steps refer to the division: declared after it,
+  // destroyed before it.
   std::unique_ptr<calc::Division> division_;
   std::unique_ptr<calc::DivisionLayout> layout_;
-  std::string check_line_;  // made once a division: it multiplies the quotient back
-  bool is_text_ = false;    // the input is read as characters, listed in the summary
-
-  std::size_t step_ = 0;
-  std::size_t view_column_ = 0;
-  std::string step_message_;
-
-  bool exercise_ = false;
-  std::size_t revealed_ = 0;
-  std::size_t right_ = 0;
-  std::size_t answers_ = 0;
-
+  // The summary whole, and as an exercise shows it until its last step.
+  std::unique_ptr<calc::Summary> summary_;
+  std::unique_ptr<calc::Summary> hidden_summary_;
+  std::unique_ptr<DivisionSteps> steps_;
   // Made on first use by the const readers of the receiver: a cache of what the
   // division and the error pattern determine.
-  mutable std::unique_ptr<Receiver> receiver_;
-  std::size_t receiver_view_column_ = 0;
-  std::pair<std::size_t, std::size_t> receiver_focus_{0, 0};  // the frame's columns of the last error placed
-  std::string receiver_message_;
+  mutable std::unique_ptr<DivisionReceiver> receiver_;
 };
 
 #endif
