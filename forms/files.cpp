@@ -100,7 +100,8 @@ const char* Reason(int error) {
 #ifdef EDQUOT
     case EDQUOT:
 #endif
-    case EFBIG: return "disque plein";
+      return "disque plein";
+    case EFBIG: return "fichier trop grand pour ce support";
     case ENOENT:
     case ENOTDIR: return "dossier introuvable";
     case EACCES:

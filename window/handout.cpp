@@ -174,7 +174,7 @@ constexpr const char* kStyle = R"(
 @page { size: A4; margin: 15mm; }
 html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; font-size: 11pt;
-       color: #000; background: #fff; margin: 1.5em; }
+       color: #000; background: #fff; margin: 1.5em; overflow-wrap: anywhere; }
 h1 { font-size: 16pt; margin: 0 0 0.5em; }
 h2 { font-size: 13pt; margin: 1.2em 0 0.4em; border-bottom: 1px solid #555; }
 h3 { font-size: 11pt; margin: 0.8em 0 0.3em; }
@@ -223,7 +223,7 @@ std::string HandoutHtml(const HandoutInput& input) {
 
   out += "<h2>Division</h2>\n";
   AppendParagraph(out, "step-text", input.step_text);
-  out += "<p class=\"legend\"><span class=\"step\">▶ étape courante</span> "
+  out += "<p class=\"legend\"><span class=\"step\">▶</span> étape courante "
          "<span class=\"q\">1</span> bit de quotient "
          "<span class=\"d\">1001</span> bits divisés "
          "<span class=\"b\">1</span> bit abaissé "
@@ -247,7 +247,7 @@ std::string HandoutHtml(const HandoutInput& input) {
     }
     out += "<section class=\"sheet\">\n<h2>Exercice : " + Escaped(input.title) + "</h2>\n";
     out += "<p class=\"name\">Nom : ________________________________</p>\n";
-    out += "<p>Complétez chaque ligne en pointillés : le reste de chaque étape, avec le bit abaissé.</p>\n";
+    out += "<p>Complétez les lignes à trous : le quotient, puis le reste de chaque étape avec le bit abaissé.</p>\n";
     AppendLines(out, sheet, 0, 0);
     out += "</section>\n<section class=\"key\">\n<h2>Corrigé</h2>\n";
     AppendLines(out, Plain(input.exercise), 0, 0);
