@@ -66,7 +66,7 @@ std::vector<std::string> PreLines(const std::string& html, const std::string& se
   std::vector<std::string> lines;
   if (from == std::string::npos) return lines;
   const std::string part = html.substr(from, to - from);
-  const std::regex pre("<pre class=\"lines\"[^>]*>([\\s\\S]*?)</pre>");
+  const std::regex pre("<pre class=\"lines[^\"]*\"[^>]*>([\\s\\S]*?)</pre>");
   for (auto it = std::sregex_iterator(part.begin(), part.end(), pre); it != std::sregex_iterator(); ++it) {
     std::string text = std::regex_replace((*it)[1].str(), std::regex("<[^>]*>"), "");
     text = std::regex_replace(text, std::regex("&lt;"), "<");

@@ -129,7 +129,7 @@ std::string Points(double points) {
 // columns, each headed by the columns it holds. Lines [mark_first, mark_last)
 // carry the step marker in their gutter and the step's colour.
 void AppendLines(std::string& out, const std::vector<HandoutLine>& lines, std::size_t mark_first,
-                 std::size_t mark_last) {
+                 std::size_t mark_last, const char* css_class = "lines") {
   const std::size_t longest = LongestLine(lines);
   const std::size_t band = longest <= kHandoutBandColumns ? std::max<std::size_t>(longest, 1) : kHandoutBandColumns;
   const double points =
@@ -141,7 +141,7 @@ void AppendLines(std::string& out, const std::vector<HandoutLine>& lines, std::s
       out += "<p class=\"band\">colonnes " + std::to_string(from + 1) + " à " +
              std::to_string(std::min(from + band, longest)) + "</p>\n";
     }
-    out += "<pre class=\"lines\" style=\"--print-size: " + Points(points) + "\">";
+    out += std::string("<pre class=\"") + css_class + "\" style=\"--print-size: " + Points(points) + "\">";
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bool current = i >= mark_first && i < mark_last;
       if (current) out += "<span class=\"step\">▶ ";
@@ -182,6 +182,7 @@ pre { font-family: "DejaVu Sans Mono", "Liberation Mono", "Courier New", monospa
       font-size: 10pt; line-height: 1.3; margin: 0 0 0.6em; }
 pre.summary { white-space: pre-wrap; overflow-wrap: anywhere; }
 pre.lines { white-space: pre; overflow-x: auto; }
+pre.to-fill { line-height: 2; }
 .step { background: #fff0a0; font-weight: bold; outline: 1px solid #8a6d00; }
 .q { color: #0b3d91; font-weight: bold; outline: 1.5px solid #0b3d91; outline-offset: -1px; }
 .d { color: #004d1a; text-decoration: underline; text-decoration-thickness: 2px; }
@@ -248,7 +249,7 @@ std::string HandoutHtml(const HandoutInput& input) {
     out += "<section class=\"sheet\">\n<h2>Exercice : " + Escaped(input.title) + "</h2>\n";
     out += "<p class=\"name\">Nom : ________________________________</p>\n";
     out += "<p>Complétez les lignes à trous : le quotient, puis le reste de chaque étape avec le bit abaissé.</p>\n";
-    AppendLines(out, sheet, 0, 0);
+    AppendLines(out, sheet, 0, 0, "lines to-fill");
     out += "</section>\n<section class=\"key\">\n<h2>Corrigé</h2>\n";
     AppendLines(out, Plain(input.exercise), 0, 0);
     out += "</section>\n";

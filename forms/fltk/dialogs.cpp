@@ -5,6 +5,7 @@
 #include <FL/fl_ask.H>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ std::optional<std::string> AskSaveFileName(Widget& form, const SaveFileRequest& 
     chooser.options(Fl_Native_File_Chooser::SAVEAS_CONFIRM | Fl_Native_File_Chooser::NEW_FOLDER);
     if (chooser.show() != 0 || !chooser.filename() || !*chooser.filename()) return std::nullopt;
     std::string path = chooser.filename();
+    // FLTK's own chooser gives a name typed alone as it is, relative to the
+    // folder the program runs in: said whole, it names the same file later.
+    if (path[0] != '/') {
+      char folder[4096];
+      if (::getcwd(folder, sizeof folder)) path = std::string(folder) + "/" + path;
+    }
     if (!HasExtension(path)) {
       // The dialog asked about the name as typed; the name written is another.
       path += "." + extension;
