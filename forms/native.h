@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,16 @@ void SetIcon(const TIcon& icon);
 
 // Puts `text` (Windows-1252) on the clipboard, as a copy from a field does.
 void SetClipboardText(const std::string& text);
+
+// A modal save dialog over `form` (dialogs.h says what it returns). Texts
+// Windows-1252; the extension without its dot.
+struct SaveFileRequest {
+  std::string title;
+  std::string default_name;
+  std::string filter_description;
+  std::string extension;
+};
+std::optional<std::string> AskSaveFileName(Widget& form, const SaveFileRequest& request);
 
 enum class MessageIcon { kPlain, kError };
 // A modal box with `text` and one OK button; returns when it is dismissed. An
