@@ -2,61 +2,87 @@
 #include "window/form_division.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "forms/application.h"
+#include "forms/dialogs.h"
+#include "forms/files.h"
+#include "forms/text.h"
+#include "window/handout.h"
 
 namespace {
 
-// The session still speaks of the views' 2048-column windows (ViewLine): a
-// character past the margin stands Position(ViewColumn()) further in the whole
-// line, column c of the dividend at margin + c + c / 4.
-std::size_t WindowShift(std::size_t view_column) { return view_column + view_column / 4; }
+using View = DivisionSession::View;
 
-// The division's whole lines over the session's slices: the current step's
-// rows on the band, with the characters it works on in bold.
-class DivisionLines : public forms::TLineSource {
+// The window's own texts, written in UTF-8 here, as the controls take them.
+std::string Ansi(std::string_view utf8) { return forms::AnsiFromUtf8(utf8).value_or(std::string(utf8)); }
+
+// A mark is drawn with a colour and a cue of its own: bold, underline or inverse.
+forms::TTextStyle StyleOf(calc::Mark mark) {
+  switch (mark) {
+    case calc::Mark::kQuotientBit: return forms::TTextStyle::kBold;
+    case calc::Mark::kDivided: return forms::TTextStyle::kUnderline;
+    case calc::Mark::kBroughtDown: return forms::TTextStyle::kBoldUnderline;
+    case calc::Mark::kFlipped: return forms::TTextStyle::kInverse;
+  }
+  return forms::TTextStyle::kPlain;
+}
+
+HandoutMark HandoutMarkOf(calc::Mark mark) {
+  switch (mark) {
+    case calc::Mark::kQuotientBit: return HandoutMark::kQuotientBit;
+    case calc::Mark::kDivided: return HandoutMark::kDivided;
+    case calc::Mark::kBroughtDown: return HandoutMark::kBroughtDown;
+    case calc::Mark::kFlipped: return HandoutMark::kFlipped;
+  }
+  return HandoutMark::kDivided;
+}
+
+// One of the window's three views over the session's slices, with their marks.
+class SessionLines : public forms::TLineSource {
  public:
-  explicit DivisionLines(const DivisionSession& session) : s_(session) {}
-  std::size_t LineCount() const override { return s_.LineCount(); }
-  std::size_t LineWidth(std::size_t line) const override { return s_.LineLength(line); }
+  SessionLines(const DivisionSession& session, View view) : s_(session), view_(view) {}
+  std::size_t LineCount() const override { return s_.LineCount(view_); }
+  std::size_t LineWidth(std::size_t line) const override { return s_.LineLength(view_, line); }
   forms::TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
-    forms::TLineSlice slice{s_.LineSlice(line, first, count), {}, false};
-    const std::size_t step = s_.CurrentLine();
-    slice.band = s_.StepCount() != 0 && line >= step && line - step < calc::DivisionLayout::kLinesPerStep;
-    if (slice.band) {
-      auto [from, to] = s_.CurrentCharacters();
-      from += WindowShift(s_.ViewColumn());
-      to += WindowShift(s_.ViewColumn());
-      const std::size_t end = first + slice.text.size();
-      if (from < end && to > first) {
-        const std::size_t at = std::max(from, first);
-        slice.runs.push_back({at - first, std::min(to, end) - at, forms::TTextStyle::kBold});
-      }
-    }
-    return slice;
+    DivisionSession::Slice slice = s_.LineSlice(view_, line, first, count);
+    forms::TLineSlice shown{std::move(slice.text), {}, slice.band};
+    shown.runs.reserve(slice.marks.size());
+    for (const calc::MarkRun& run : slice.marks) shown.runs.push_back({run.first, run.count, StyleOf(run.mark)});
+    return shown;
   }
 
  private:
   const DivisionSession& s_;
+  View view_;
 };
 
-// One of the receiver's two divisions, whole.
-class ReceiverLines : public forms::TLineSource {
- public:
-  ReceiverLines(const DivisionSession& session, bool alone) : s_(session), alone_(alone) {}
-  std::size_t LineCount() const override { return alone_ ? s_.ErrorLineCount() : s_.ReceivedLineCount(); }
-  std::size_t LineWidth(std::size_t line) const override {
-    return alone_ ? s_.ErrorLineLength(line) : s_.ReceivedLineLength(line);
-  }
-  forms::TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
-    return {alone_ ? s_.ErrorLineSlice(line, first, count) : s_.ReceivedLineSlice(line, first, count), {}, false};
-  }
+// The views' text heights, in layout pixels, that Ctrl+plus and Ctrl+minus go
+// through; Ctrl+0 comes back to the window's own.
+constexpr int kZoomHeights[] = {9, 11, 13, 15, 18, 22, 26, 32, 40};
+constexpr int kDefaultZoom = 1;
+constexpr int kZoomSteps = static_cast<int>(std::size(kZoomHeights));
 
- private:
-  const DivisionSession& s_;
-  bool alone_;
-};
+// The status line's colours by what it says, each at least 4.5:1 on the
+// window's grey (212, 208, 200): navy 10.4, a dark green 4.8, maroon 7.1.
+constexpr forms::TColor kRightColor{0x00, 0x64, 0x00};
+forms::TColor ToneColor(Tone tone) {
+  switch (tone) {
+    case Tone::kInfo: return forms::clNavy;
+    case Tone::kRight: return kRightColor;
+    case Tone::kWrong:
+    case Tone::kError: return forms::clMaroon;
+  }
+  return forms::clMaroon;
+}
+
+// A handout prints the division's lines only while a page can hold them.
+constexpr std::size_t kHandoutSteps = 2000;
+constexpr std::size_t kHandoutSummaryLines = 2000;
 
 }  // namespace
 
@@ -65,6 +91,37 @@ TFormDivision::TFormDivision(forms::TComponent* Owner, std::string input,
     : forms::TForm(Owner, FormDivisionLayout()), session_(std::move(input), selection) {
   BindControls(FormDivisionLayout());
   Bind();
+}
+
+void TFormDivision::Act(const std::function<void()>& action) noexcept {
+  try {
+    action();
+    return;
+  } catch (const std::bad_alloc&) {
+    Fail(Ansi("mémoire insuffisante : l'opération est abandonnée, la division reste telle qu'elle était"));
+  } catch (const std::exception& e) {
+    Fail(Ansi("l'opération a échoué (") + e.what() + ")");
+  } catch (...) {
+    Fail(Ansi("l'opération a échoué"));
+  }
+}
+
+void TFormDivision::Fail(const std::string& text) noexcept {
+  try {
+    SayTone(*LabelStepMessage, text, Tone::kError);
+  } catch (...) {
+    // Nothing left to say it with: the window stays as it was.
+  }
+}
+
+void TFormDivision::OnClick(forms::TButton* button, std::function<void()> action) {
+  button->OnClick = [this, action = std::move(action)](forms::TObject*) { Act(action); };
+}
+
+void TFormDivision::OnReturn(forms::TEdit* field, forms::TButton* button) {
+  field->OnReturn = [this, button](forms::TObject*) {
+    if (button->OnClick && button->Enabled()) button->OnClick(button);
+  };
 }
 
 void TFormDivision::Bind() {
@@ -78,56 +135,94 @@ void TFormDivision::Bind() {
   s.OnStepChange = [this] { ShowStep(); };
   s.OnReceiverChange = [this] { ShowReceiver(); };
 
-  ButtonDivide->OnClick = [this](forms::TObject*) { Divide(); };
-  ComboGenerator->OnChange = [this](forms::TObject*) { PickGenerator(); };
+  ViewDivision->SetSource(std::make_shared<SessionLines>(s, View::kDivision));
+  ViewReceived->SetSource(std::make_shared<SessionLines>(s, View::kReceived));
+  ViewErrorAlone->SetSource(std::make_shared<SessionLines>(s, View::kErrorAlone));
+
+  OnClick(ButtonDivide, [this] { session_.Divide(EditMessage->Text(), EditGenerator->Text()); });
+  ComboGenerator->OnChange = [this](forms::TObject*) { Act([this] { PickGenerator(); }); };
+  // Typing a generator is choosing « autre »: the list says so at once, and
+  // Diviser (or Return) takes it.
+  EditGenerator->OnChange = [this](forms::TObject*) {
+    ComboGenerator->SetItemIndex(DivisionSession::kOtherGenerator);
+  };
   CheckCompact->OnClick = [this](forms::TObject*) {
-    session_.SetCompact(CheckCompact->Checked());
-    // During an exercise the switch waits: the box says what is shown.
+    Act([this] { session_.SetCompact(CheckCompact->Checked()); });
     CheckCompact->SetChecked(session_.Compact());
   };
   CheckExercise->OnClick = [this](forms::TObject*) {
-    session_.SetExercise(CheckExercise->Checked());
-    CheckCompact->SetChecked(session_.Compact());
+    Act([this] { session_.SetExercise(CheckExercise->Checked()); });
+    ShowSwitches();
   };
-  ButtonCopy->OnClick = [this](forms::TObject*) { forms::CopyToClipboard(session_.CopyText()); };
-  ViewDivision->OnCopy = [this] { return session_.CopyText(); };
+  CheckReveal->OnClick = [this](forms::TObject*) {
+    Act([this] { session_.SetReveal(CheckReveal->Checked()); });
+    ShowSwitches();
+  };
+  CheckGroups->OnClick = [this](forms::TObject*) {
+    Act([this] { session_.SetGrouped(CheckGroups->Checked()); });
+    ShowSwitches();
+  };
+  OnClick(ButtonCopy, [this] { Copy(session_.CopyText()); });
+  OnClick(ButtonSave, [this] { Save(); });
+  ViewDivision->OnCopy = [this] {
+    std::string text;
+    Act([&] { text = session_.CopyText(); });
+    return text;
+  };
 
   // The view's keys and clicks move its current line; the step follows it and
   // the view is put back on the step's first row.
   ViewDivision->OnCurrentLineChange = [this](forms::TObject*) {
-    session_.FollowLine(ViewDivision->CurrentLine());
+    Act([this] { session_.FollowLine(ViewDivision->CurrentLine()); });
     ShowCurrentStep();
   };
-  ButtonFirst->OnClick = [this](forms::TObject*) { session_.First(); };
-  ButtonPrevious->OnClick = [this](forms::TObject*) { session_.Previous(); };
-  ButtonNext->OnClick = [this](forms::TObject*) { session_.Next(); };
-  ButtonLast->OnClick = [this](forms::TObject*) { session_.Last(); };
-  ButtonGoTo->OnClick = [this](forms::TObject*) { session_.GoToStep(EditStep->Text()); };
-  ButtonAnswer->OnClick = [this](forms::TObject*) { session_.Answer(EditAnswer->Text()); };
-  ButtonReveal->OnClick = [this](forms::TObject*) { session_.Reveal(); };
+  OnClick(ButtonFirst, [this] { session_.First(); });
+  OnClick(ButtonPrevious, [this] { session_.Previous(); });
+  OnClick(ButtonNext, [this] { session_.Next(); });
+  OnClick(ButtonLast, [this] { session_.Last(); });
+  OnClick(ButtonGoTo, [this] { session_.GoToStep(EditStep->Text()); });
+  OnClick(ButtonAnswer, [this] { session_.Answer(EditAnswerBit->Text(), EditAnswer->Text()); });
+  OnClick(ButtonReveal, [this] { session_.ShowAnswer(); });
 
-  const auto flip_at = [this](std::size_t, std::size_t index) {
-    // The session counts a click in its window of the line (see WindowShift).
-    const std::size_t shift = WindowShift(session_.ReceiverViewColumn());
-    if (shift != 0 && index < shift) return;
-    if (const std::optional<std::size_t> column = session_.ReceiverColumnAt(index - shift)) {
-      session_.FlipBit(*column);
-    }
+  const auto click_receiver = [this](std::size_t line, std::size_t index) {
+    Act([&] { session_.ClickReceiver(line, index); });
   };
-  ViewReceived->OnClickCharacter = flip_at;
-  ViewErrorAlone->OnClickCharacter = flip_at;
-  ViewReceived->OnCopy = [this] { return session_.ReceiverCopyText(); };
-  ViewErrorAlone->OnCopy = [this] { return session_.ReceiverCopyText(); };
-  ButtonFlip->OnClick = [this](forms::TObject*) { session_.FlipBit(EditFlip->Text()); };
-  ButtonPattern->OnClick = [this](forms::TObject*) { session_.SetErrorPattern(EditPattern->Text()); };
-  ButtonBurst->OnClick = [this](forms::TObject*) {
-    session_.AddBurst(EditBurstPosition->Text(), EditBurstLength->Text());
+  ViewReceived->OnClickCharacter = click_receiver;
+  const auto copy_receiver = [this] {
+    std::string text;
+    Act([&] { text = session_.ReceiverCopyText(); });
+    return text;
   };
-  ButtonUndetectable->OnClick = [this](forms::TObject*) { session_.PickUndetectableError(); };
-  ButtonClearError->OnClick = [this](forms::TObject*) { session_.ClearError(); };
-  ButtonCopyReceiver->OnClick = [this](forms::TObject*) {
-    forms::CopyToClipboard(session_.ReceiverCopyText());
-  };
+  ViewReceived->OnCopy = copy_receiver;
+  ViewErrorAlone->OnCopy = copy_receiver;
+  OnClick(ButtonFlip, [this] { session_.FlipBit(EditFlip->Text()); });
+  OnClick(ButtonPattern, [this] { session_.SetErrorPattern(EditPattern->Text()); });
+  OnClick(ButtonBurst, [this] { session_.AddBurst(EditBurstPosition->Text(), EditBurstLength->Text()); });
+  OnClick(ButtonUndetectable, [this] { session_.PickUndetectableError(); });
+  OnClick(ButtonClearError, [this] { session_.ClearError(); });
+  OnClick(ButtonCopyReceiver, [this] { Copy(session_.ReceiverCopyText()); });
+
+  // Return in a field presses the button it goes with.
+  OnReturn(EditMessage, ButtonDivide);
+  OnReturn(EditGenerator, ButtonDivide);
+  OnReturn(EditStep, ButtonGoTo);
+  OnReturn(EditAnswerBit, ButtonAnswer);
+  OnReturn(EditAnswer, ButtonAnswer);
+  OnReturn(EditFlip, ButtonFlip);
+  OnReturn(EditPattern, ButtonPattern);
+  OnReturn(EditBurstPosition, ButtonBurst);
+  OnReturn(EditBurstLength, ButtonBurst);
+
+  // Ctrl+plus, Ctrl+minus and Ctrl+0 (main keyboard or keypad) zoom the views.
+  for (const std::uint16_t key : {forms::vkOemPlus, forms::vkAdd}) {
+    AddShortcut(forms::ShortCut(key, forms::scCtrl), [this] { Zoom(zoom_ + 1); });
+  }
+  for (const std::uint16_t key : {forms::vkOemMinus, forms::vkSubtract}) {
+    AddShortcut(forms::ShortCut(key, forms::scCtrl), [this] { Zoom(zoom_ - 1); });
+  }
+  for (const std::uint16_t key : {std::uint16_t{'0'}, forms::vkNumpad0}) {
+    AddShortcut(forms::ShortCut(key, forms::scCtrl), [this] { Zoom(kDefaultZoom); });
+  }
 
   ShowSummary();
   ShowLines();
@@ -143,55 +238,148 @@ void TFormDivision::Say(forms::TLabel& label, const std::string& text) {
   if (built_ && !text.empty()) label.Announce();
 }
 
+void TFormDivision::SayTone(forms::TLabel& label, const std::string& text, Tone tone) {
+  forms::TFont font = label.Font();
+  font.color = ToneColor(tone);
+  if (!(font == label.Font())) label.SetFont(font);
+  Say(label, text);
+}
+
+void TFormDivision::ShowSwitches() {
+  const DivisionSession& s = session_;
+  CheckCompact->SetChecked(s.Compact());
+  CheckCompact->SetEnabled(s.CompactEnabled());
+  CheckExercise->SetChecked(s.Exercise());
+  CheckReveal->SetChecked(s.RevealStepByStep());
+  CheckGroups->SetChecked(s.Grouped());
+}
+
 void TFormDivision::ShowSummary() {
   const DivisionSession& s = session_;
   ViewSummary->SetLines(s.SummaryLineCount(), [&s](std::size_t i) { return s.SummaryLine(i); });
+  if (ComboGenerator->ItemIndex() != s.GeneratorChoice()) ComboGenerator->SetItemIndex(s.GeneratorChoice());
   Say(*LabelGeneratorMessage, s.GeneratorMessage());
 }
 
 void TFormDivision::ShowLines() {
-  const DivisionSession& s = session_;
-  ViewDivision->SetSource(std::make_shared<DivisionLines>(s));
+  ViewDivision->SetSource(std::make_shared<SessionLines>(session_, View::kDivision));
+  ShowSwitches();
   ShowCurrentStep();
 }
 
 void TFormDivision::ShowCurrentStep() {
   const DivisionSession& s = session_;
+  ViewDivision->Refresh();
   ViewDivision->SetCurrentLine(s.CurrentLine());
   ViewDivision->ShowLines(s.CurrentLine(), s.CurrentLine() + calc::DivisionLayout::kLinesPerStep);
   const auto [first, last] = s.CurrentCharacters();
-  const std::size_t shift = WindowShift(s.ViewColumn());
-  ViewDivision->ShowCharacters(first + shift, last + shift);
+  ViewDivision->ShowCharacters(first, last);
 }
 
 void TFormDivision::ShowStep() {
   const DivisionSession& s = session_;
   ShowCurrentStep();
+  ShowSwitches();
   Say(*LabelStep, s.StepLineText());
-  Say(*LabelStepMessage, s.StepMessage());
+  SayTone(*LabelStepMessage, s.StepMessage(), s.StepMessageTone());
+  Say(*LabelScore, s.ScoreLine());
+  if (s.AnswerRound() != answer_round_) {
+    answer_round_ = s.AnswerRound();
+    EditAnswerBit->Clear();
+    EditAnswer->Clear();
+  }
 }
 
 void TFormDivision::ShowReceiver() {
   const DivisionSession& s = session_;
   Say(*LabelVerdict, s.VerdictLine());
-  ViewReceived->SetSource(std::make_shared<ReceiverLines>(s, false));
-  ViewErrorAlone->SetSource(std::make_shared<ReceiverLines>(s, true));
+  ViewReceived->SetSource(std::make_shared<SessionLines>(s, View::kReceived));
+  ViewErrorAlone->SetSource(std::make_shared<SessionLines>(s, View::kErrorAlone));
   const auto [first, last] = s.ReceiverCharacters();
-  const std::size_t shift = WindowShift(s.ReceiverViewColumn());
-  ViewReceived->ShowCharacters(first + shift, last + shift);
-  ViewErrorAlone->ShowCharacters(first + shift, last + shift);
+  ViewReceived->ShowCharacters(first, last);
+  ViewErrorAlone->ShowCharacters(first, last);
   Say(*LabelReceiverMessage, s.ReceiverMessage());
-}
-
-void TFormDivision::Divide() {
-  if (session_.GeneratorChoice() == DivisionSession::kOtherGenerator) {
-    session_.SetTypedGenerator(EditGenerator->Text());
-  }
-  session_.SetInput(EditMessage->Text());
 }
 
 void TFormDivision::PickGenerator() {
   const int choice = ComboGenerator->ItemIndex();
-  if (choice == DivisionSession::kOtherGenerator) session_.SetTypedGenerator(EditGenerator->Text());
-  session_.SetGeneratorChoice(choice);
+  if (choice == DivisionSession::kOtherGenerator) {
+    session_.SetTypedGenerator(EditGenerator->Text());
+  } else {
+    session_.SetGeneratorChoice(choice);
+  }
+}
+
+void TFormDivision::Zoom(int step) {
+  zoom_ = std::clamp(step, 0, kZoomSteps - 1);
+  for (forms::TLineView* view : {ViewSummary, ViewDivision, ViewReceived, ViewErrorAlone}) {
+    forms::TFont font = view->Font();
+    font.height = -kZoomHeights[zoom_];
+    view->SetFont(font);
+  }
+  ShowCurrentStep();
+}
+
+void TFormDivision::Copy(const std::string& text) {
+  if (forms::CopyToClipboard(text) == forms::TCopyResult::TooLarge) {
+    SayTone(*LabelStepMessage, std::string(forms::CopyTooLargeMessage()), Tone::kError);
+  }
+}
+
+void TFormDivision::Save() {
+  const std::optional<std::string> path =
+      forms::AskSaveFileName(*this, Ansi("Enregistrer la division"), "division.html", Ansi("Page HTML"), "html");
+  if (!path) return;
+  const std::string failure = forms::WriteFileAtomically(*path, HandoutHtml(Handout()));
+  if (failure.empty()) {
+    SayTone(*LabelStepMessage, Ansi("enregistré : ") + *path, Tone::kInfo);
+  } else {
+    SayTone(*LabelStepMessage, failure, Tone::kError);
+  }
+}
+
+HandoutInput TFormDivision::Handout() const {
+  const DivisionSession& s = session_;
+  HandoutInput in;
+  in.title = Ansi("Division pas à pas");
+  const std::size_t summary = std::min(s.SummaryLineCount(), kHandoutSummaryLines);
+  for (std::size_t i = 0; i < summary; ++i) in.summary.push_back(s.SummaryLine(i));
+  if (summary < s.SummaryLineCount()) in.summary.push_back("\x85");
+
+  const auto lines_of = [&s](View view) {
+    std::vector<HandoutLine> lines;
+    for (std::size_t i = 0; i < s.LineCount(view); ++i) {
+      DivisionSession::Slice slice = s.LineSlice(view, i, 0, s.LineLength(view, i));
+      HandoutLine line{std::move(slice.text), {}};
+      for (const calc::MarkRun& run : slice.marks) line.runs.push_back({run.first, run.count, HandoutMarkOf(run.mark)});
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  };
+  if (s.StepCount() > kHandoutSteps) {
+    in.division_note = Ansi("La division compte ") + std::to_string(s.StepCount()) +
+                       Ansi(" étapes : trop longue pour être imprimée ; le résumé la donne.");
+    in.verdict = s.VerdictLine();
+    return in;
+  }
+  in.division = lines_of(View::kDivision);
+  if (s.StepCount() != 0) {
+    in.step_first = s.CurrentLine();
+    in.step_last = std::min(in.division.size(), s.CurrentLine() + calc::DivisionLayout::kLinesPerStep);
+  }
+  in.step_text = s.StepLineText();
+  in.verdict = s.VerdictLine();
+  in.receiver = lines_of(View::kReceived);
+
+  // The sheet: the whole division, every step, its bits to find left blank:
+  // the quotient, each step's subtrahend and remainder, and R.
+  const calc::DivisionLayout whole(s.Division(), calc::LayoutOptions{false, s.Grouped(), SIZE_MAX});
+  for (std::size_t i = 0; i < whole.LineCount(); ++i) in.exercise.push_back(whole.Line(i));
+  const std::size_t first_step = whole.LineOfStep(0);
+  for (std::size_t i = 0; i < whole.LineCount(); ++i) {
+    const bool quotient = i == 1;
+    const bool row = i >= first_step && (i - first_step) % calc::DivisionLayout::kLinesPerStep != 1;
+    if (s.StepCount() != 0 && (quotient || row)) in.blank_rows.push_back(i);
+  }
+  return in;
 }

@@ -2,12 +2,15 @@
 #ifndef VORELK_WINDOW_FORM_DIVISION_H
 #define VORELK_WINDOW_FORM_DIVISION_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "calc/generators.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
 #include "window/division_session.h"
+#include "window/handout.h"
 
 // Shows the division the main window's remainder comes from, step by step, and
 // what a receiver makes of the frame. Its controls only show and drive a
@@ -91,20 +94,37 @@ class TFormDivision : public forms::TForm {
 
  private:
   void Bind();
+  // Runs a handler's work: whatever it throws (memory ran out on a huge
+  // message) is said on the message line, and the window and the program go on.
+  void Act(const std::function<void()>& action) noexcept;
+  void Fail(const std::string& text) noexcept;
+  void OnClick(forms::TButton* button, std::function<void()> action);
+  // Return in `field` presses `button`.
+  void OnReturn(forms::TEdit* field, forms::TButton* button);
   void ShowSummary();
   void ShowLines();
   void ShowStep();
-  // The division view on the current step's first row, and sideways on its columns.
+  // The check boxes and the answer's fields as the session stands.
+  void ShowSwitches();
+  // The division view on the current step's rows, and sideways on its columns.
   void ShowCurrentStep();
   void ShowReceiver();
-  // A new message, or a new typed generator, as the fields hold them.
-  void Divide();
   void PickGenerator();
+  // The views' text at step `step` of the zoom's heights (clamped).
+  void Zoom(int step);
+  void Copy(const std::string& text);
+  // « Enregistrer… »: the handout, written whole or not at all.
+  void Save();
+  HandoutInput Handout() const;
   // A status line's new text, read out to a screen reader once the window is up.
   void Say(forms::TLabel& label, const std::string& text);
+  // The same in the colour of what it says (right, wrong, a refusal).
+  void SayTone(forms::TLabel& label, const std::string& text, Tone tone);
 
   DivisionSession session_;
   bool built_ = false;
+  int zoom_ = 1;  // the window's own height, 11 px
+  std::size_t answer_round_ = 0;
 };
 
 const forms::TFormLayout& FormDivisionLayout();
