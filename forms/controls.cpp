@@ -288,6 +288,8 @@ class TLineView::Reports : public native::LineViewModel {
     if (at < v.source_->LineWidth(line)) v.OnClickCharacter(line, at);
   }
 
+  void Picked(std::size_t line) override { view_.MoveByUser(line); }
+
   void Wheeled(int rows, int columns) override {
     TLineView& v = view_;
     if (rows < 0) {

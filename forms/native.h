@@ -118,6 +118,9 @@ class LineViewModel {
   // left of the view; `character` for the left button, whose press also tells
   // the character under it.
   virtual void Clicked(std::size_t row, std::size_t column, bool character) = 0;
+  // The user made `line` current by a means of the window system (a screen
+  // reader's selection).
+  virtual void Picked(std::size_t line) = 0;
   // The wheel: rows down (negative: up), columns right (negative: left).
   virtual void Wheeled(int rows, int columns) = 0;
   // The scroll bars moved by the user: the first line, the first column.

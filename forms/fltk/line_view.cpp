@@ -62,9 +62,13 @@ class LineArea : public Fl_Group {
     if (!model_) return;
     const std::size_t count = model_->Count(), rows = Rows();
     SetBar(*vbar_, model_->Top(), count > rows ? count - rows : 0, rows);
+    UpdateHorizontalBar();
+    redraw();
+  }
+
+  void UpdateHorizontalBar() {
     const std::size_t columns = VisibleColumns();
     SetBar(*hbar_, model_->Left(), std::max(model_->ScrollWidth(), columns) - columns, columns);
-    redraw();
   }
 
   void Describe(fltk::accessibility::LineViewState& state) const {
@@ -97,6 +101,8 @@ class LineArea : public Fl_Group {
       fl_push_clip(TextX(), TextY(), TextW(), TextH());
       DrawRows();
       fl_pop_clip();
+      // The rows drawn may be the widest yet: the bar's range reaches them.
+      UpdateHorizontalBar();
     }
     draw_child(*vbar_);
     draw_child(*hbar_);

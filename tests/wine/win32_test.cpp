@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -137,6 +138,20 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 // Delivers the messages already queued (clicks, notifications) without a loop of its own.
+// A line view's own sideways bar: the scroll bar right under its list.
+HWND SidewaysBar(HWND list) {
+  RECT under;
+  GetWindowRect(list, &under);
+  for (HWND child = GetWindow(GetParent(list), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    RECT at;
+    GetWindowRect(child, &at);
+    if (lstrcmpiW(name, L"ScrollBar") == 0 && at.top == under.bottom && at.left == under.left) return child;
+  }
+  return nullptr;
+}
+
 void Pump() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -1210,9 +1225,12 @@ TEST_F(ControlsTest, ALineViewTellsTheCharacterClickedCountingTheSidewaysScroll)
   click(0, 5);  // past "court"'s end: no character
   click(5, 0);  // below the last line
   EXPECT_EQ(view->CurrentLine(), 0u) << "a click moves the current line";
-  // Ten characters scrolled out on the left.
-  SendMessageW(list, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10 * column), 0);
-  ASSERT_EQ(GetScrollPos(list, SB_HORZ), 10 * column) << "the view scrolls sideways";
+  // Ten characters scrolled out on the left, by the view's sideways bar.
+  const HWND bar = SidewaysBar(list);
+  ASSERT_TRUE(bar);
+  SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), reinterpret_cast<LPARAM>(bar));
+  ASSERT_EQ(view->LeftColumn(), 10u) << "the view scrolls sideways";
+  ASSERT_EQ(GetScrollPos(bar, SB_CTL), 10);
   click(1, 3);
   EXPECT_EQ(clicked, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {0, 4}, {1, 13}}));
 
@@ -1267,7 +1285,12 @@ TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfVie
   RECT client;
   GetClientRect(list, &client);
   const int visible = (client.right - client.left) / column;
-  const auto left = [&] { return GetScrollPos(list, SB_HORZ) / column; };
+  const HWND bar = SidewaysBar(list);
+  ASSERT_TRUE(bar);
+  const auto left = [&] {
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), static_cast<int>(view->LeftColumn())) << "the bar shows the column";
+    return static_cast<int>(view->LeftColumn());
+  };
 
   view->ShowCharacters(1500, 1520);
   const int at = left();
@@ -1278,6 +1301,80 @@ TEST_F(ControlsTest, ALineViewScrollsSidewaysToCharactersOnlyWhenTheyAreOutOfVie
   EXPECT_GT(left(), at);
   view->ShowCharacters(10, 20);
   EXPECT_EQ(left(), 0);
+}
+
+// A line of 40,000 characters, '0' + column % 10, among short ones; every slice
+// asked for is kept.
+class WideLines : public forms::TLineSource {
+ public:
+  static constexpr std::size_t kWide = 40'000;
+  std::size_t LineCount() const override { return 3; }
+  std::size_t LineWidth(std::size_t line) const override { return line == 1 ? kWide : 5; }
+  forms::TLineSlice Slice(std::size_t line, std::size_t first, std::size_t count) const override {
+    asked.emplace_back(first, count);
+    forms::TLineSlice slice;
+    for (std::size_t c = first; c < LineWidth(line) && c - first < count; ++c) {
+      slice.text.push_back(static_cast<char>('0' + c % 10));
+    }
+    return slice;
+  }
+  mutable std::vector<std::pair<std::size_t, std::size_t>> asked;
+};
+
+TEST_F(ControlsTest, ALineViewReachesTheLastColumnOfA40000CharacterLineByItsBarAndItsKeys) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  auto lines = std::make_shared<WideLines>();
+  view->SetSource(lines);
+  const HWND list = Handle("View");
+  const HWND bar = SidewaysBar(list);
+  ASSERT_TRUE(bar);
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // measures the wide line
+  const std::size_t columns = view->Columns();
+  const std::size_t max_left = WideLines::kWide - columns;
+  ASSERT_GT(max_left, 0x7FFFu) << "wider than a 16-bit bar";
+
+  // The bar's range is its 16 bits; its far end is the line's last column.
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax - static_cast<int>(info.nPage) + 1, 0x7FFF);
+  SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0x7FFF), reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(view->LeftColumn(), max_left);
+  // Half way along the bar is half way along the line.
+  SendMessageW(GetParent(bar), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0x4000), reinterpret_cast<LPARAM>(bar));
+  EXPECT_NEAR(static_cast<double>(view->LeftColumn()), max_left / 2.0, max_left / 32767.0 + 1);
+  SendMessageW(GetParent(bar), WM_HSCROLL, SB_RIGHT, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(view->LeftColumn(), max_left);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0x7FFF);
+
+  // Drawn there, each row is asked for the columns in view only, from the left one.
+  lines->asked.clear();
+  RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_FALSE(lines->asked.empty());
+  for (const auto& [first, count] : lines->asked) {
+    EXPECT_EQ(first, max_left);
+    EXPECT_LE(count, columns + 1);
+  }
+  // The last character is on screen: a click on the last column names it.
+  std::vector<std::pair<std::size_t, std::size_t>> clicked;
+  view->OnClickCharacter = [&](std::size_t line, std::size_t index) { clicked.emplace_back(line, index); };
+  const auto row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  GetClientRect(list, &client);
+  const int column = (client.right - client.left) / static_cast<int>(columns);
+  const int x = static_cast<int>(columns - 1) * column + 1;
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, row + row / 2));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, row + row / 2));
+  Pump();
+  EXPECT_EQ(clicked, (std::vector<std::pair<std::size_t, std::size_t>>{{1, WideLines::kWide - 1}}));
+
+  // From the start, the keys go there too, and no further.
+  SendMessageW(GetParent(bar), WM_HSCROLL, SB_LEFT, reinterpret_cast<LPARAM>(bar));
+  EXPECT_EQ(view->LeftColumn(), 0u);
+  view->ShowCharacters(WideLines::kWide - 1, WideLines::kWide);
+  for (int i = 0; i < 10; ++i) SendMessageW(list, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_GE(view->LeftColumn() + columns, WideLines::kWide);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0x7FFF);
 }
 
 // A line view's accessible object, as a screen reader gets it (WM_GETOBJECT).
