@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "forms/clipboard.h"
 #include "forms/layout.h"
 #include "forms/native.h"
 #include "forms/text.h"
@@ -161,9 +162,9 @@ TLineView::TLineView(TWinControl& parent)
   Native().SetOnChange([this] { if (OnCurrentLineChange) OnCurrentLineChange(this); });
   Native().SetOnCopy([this] {
     if (OnCopy) {
-      native::SetClipboardText(OnCopy());
+      CopyAsked(OnCopy());
     } else if (count_ != 0) {
-      native::SetClipboardText(source_(CurrentLine()));
+      CopyAsked(source_(CurrentLine()));
     }
   });
   Native().SetOnClickCharacter([this](std::size_t line, std::size_t index) {
