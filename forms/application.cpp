@@ -80,6 +80,10 @@ void TApplication::SetIcon(const TIcon& icon) {
   native::SetIcon(icon);
 }
 
-void CopyToClipboard(std::string_view text) { native::SetClipboardText(std::string(text)); }
+TCopyResult CopyToClipboard(std::string_view text) {
+  if (!FitsClipboard(text)) return TCopyResult::TooLarge;
+  native::SetClipboardText(std::string(text));
+  return TCopyResult::Copied;
+}
 
 }  // namespace forms

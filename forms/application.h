@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/clipboard.h"
 #include "forms/controls.h"
 #include "forms/exception.h"
 #include "forms/icon.h"
@@ -81,8 +82,10 @@ class TApplication : public TComponent {
 };
 
 // Puts `text` (Windows-1252, lines ending in "\n") on the clipboard as plain
-// text, as a field's copy does.
-void CopyToClipboard(std::string_view text);
+// text, as a field's copy does. A text past kClipboardMaxBytes (clipboard.h)
+// is not copied and TooLarge is returned, for the caller to say so
+// (CopyTooLargeMessage); the clipboard keeps what it held.
+TCopyResult CopyToClipboard(std::string_view text);
 
 // The single application object.
 extern TApplication* Application;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "forms/clipboard.h"
 #include "forms/layout.h"
 #include "forms/native.h"
 #include "forms/placement.h"
@@ -267,9 +268,9 @@ class TLineView::Reports : public native::LineViewModel {
       case native::LineKey::kRight: v.ScrollSidewaysTo(v.left_ + kSidewaysStep); break;
       case native::LineKey::kCopy:
         if (v.OnCopy) {
-          native::SetClipboardText(v.OnCopy());
+          CopyAsked(v.OnCopy());
         } else if (v.count_ != 0) {
-          native::SetClipboardText(v.LineText(v.current_));
+          CopyAsked(v.LineText(v.current_));
         }
         break;
     }

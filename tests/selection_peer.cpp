@@ -192,4 +192,97 @@ void Peer::Position(Window target, int root_x, int root_y) {
 
 void Peer::Drop(Window target) { Send(target, "XdndDrop", 0, static_cast<long>(time_), 0, 0); }
 
+Requestor::Requestor(const char* display_name, std::size_t stop_after)
+    : display_(XOpenDisplay(display_name)), stop_after_(stop_after) {
+  if (!display_) return;
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display_, window_, PropertyChangeMask);
+  property_ = Intern(display_, "VORELK_PEER_READ");
+}
+
+Requestor::~Requestor() {
+  if (display_) XCloseDisplay(display_);
+}
+
+int Requestor::Fd() const { return ConnectionNumber(display_); }
+
+std::string Requestor::Name(Atom atom) {
+  if (atom == None) return "";
+  char* name = XGetAtomName(display_, atom);
+  std::string named = name ? name : "";
+  if (name) XFree(name);
+  return named;
+}
+
+void Requestor::Ask(const char* selection, const char* target) {
+  // The server's present time, as a property change tells it.
+  XChangeProperty(display_, window_, Intern(display_, "VORELK_PEER_TIME"), XA_STRING, 8, PropModeReplace,
+                  nullptr, 0);
+  XEvent event;
+  XIfEvent(display_, &event, IsPropertyNotify, reinterpret_cast<XPointer>(&window_));
+  XConvertSelection(display_, Intern(display_, selection), Intern(display_, target), property_, window_,
+                    event.xproperty.time);
+  XFlush(display_);
+  asked_ = true;
+}
+
+// Reads the property and deletes it, which asks an INCR owner for the next piece.
+void Requestor::Read(bool first) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window_, property_, 0, 1L << 26, True, AnyPropertyType, &type, &format,
+                         &items, &left, &data) != Success) {
+    done_ = true;
+    return;
+  }
+  const std::string type_name = Name(type);
+  if (first && type_name == "INCR") {
+    incremental_ = true;
+    if (format == 32 && items > 0) announced_ = static_cast<std::size_t>(*reinterpret_cast<long*>(data));
+    text_ = std::string();
+  } else if (format == 8) {
+    if (first) {
+      text_ = std::string(reinterpret_cast<const char*>(data), items);
+      done_ = true;
+    } else if (items == 0) {
+      done_ = true;
+    } else {
+      text_->append(reinterpret_cast<const char*>(data), items);
+      ++increments_;
+    }
+    if (type_.empty()) type_ = type_name;
+  } else if (format == 32 && type == XA_ATOM) {
+    std::string names;
+    for (unsigned long i = 0; i < items; ++i) names += Name(static_cast<Atom>(reinterpret_cast<long*>(data)[i])) + "\n";
+    text_ = names;
+    type_ = type_name;
+    done_ = true;
+  } else {
+    done_ = true;
+  }
+  if (data) XFree(data);
+}
+
+void Requestor::Pump() {
+  while (display_ && XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (!asked_ || done_) continue;
+    if (event.type == SelectionNotify && event.xselection.requestor == window_) {
+      if (event.xselection.property == None) {
+        done_ = true;
+      } else {
+        Read(true);
+      }
+    } else if (event.type == PropertyNotify && incremental_ && event.xproperty.window == window_ &&
+               event.xproperty.atom == property_ && event.xproperty.state == PropertyNewValue &&
+               increments_ < stop_after_) {
+      Read(false);
+    }
+  }
+  if (display_) XFlush(display_);
+}
+
 }  // namespace peer

@@ -80,6 +80,47 @@ class Peer {
   std::optional<bool> status_, finished_;
 };
 
+// Another program's paste: asks the owner of a selection for one target and
+// reads the answer whole, increments (INCR) included, deleting each piece as a
+// requestor does. Nothing blocks: Pump() handles what has come.
+class Requestor {
+ public:
+  // It stops reading (deletes nothing more) after `stop_after` increments.
+  explicit Requestor(const char* display_name, std::size_t stop_after = SIZE_MAX);
+  ~Requestor();
+  Requestor(const Requestor&) = delete;
+  Requestor& operator=(const Requestor&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  int Fd() const;
+  void Ask(const char* selection, const char* target);
+  void Pump();
+
+  // The answer is complete, or refused.
+  bool done() const { return done_; }
+  // What was read (8-bit items as bytes; atoms by name, one a line), or
+  // nullopt when the owner refused.
+  const std::optional<std::string>& text() const { return text_; }
+  const std::string& type() const { return type_; }
+  bool incremental() const { return incremental_; }
+  std::size_t increments() const { return increments_; }
+  // The size an INCR answer announced.
+  std::size_t announced() const { return announced_; }
+
+ private:
+  std::string Name(Atom atom);
+  void Read(bool first);
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  Atom property_ = None;
+  std::size_t stop_after_;
+  bool asked_ = false, done_ = false, incremental_ = false;
+  std::optional<std::string> text_;
+  std::string type_;
+  std::size_t increments_ = 0, announced_ = 0;
+};
+
 }  // namespace peer
 
 #endif

@@ -155,6 +155,7 @@ void Initialize() {
   fltk::SetScreenDpi(ScreenDpi(display));
   fl_open_display(display);
   fltk::TakeOverSelections();
+  fltk::BoundLabelDrawing();
   Fl::set_font(fltk::kSansFont, fltk::kSansFace);
   Fl::background(clBtnFace.red, clBtnFace.green, clBtnFace.blue);  // under every control
 }
@@ -202,10 +203,7 @@ void SetIcon(const TIcon& icon) {
   Fl_Window::default_icon(&image);
 }
 
-void SetClipboardText(const std::string& text) {
-  const std::string utf8 = Utf8FromAnsi(text);
-  Fl::copy(utf8.data(), static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), 1);
-}
+void SetClipboardText(const std::string& text) { fltk::OwnClipboard(Utf8FromAnsi(text)); }
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
   using fltk::Scaled;

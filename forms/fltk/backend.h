@@ -36,6 +36,15 @@ int Scaled(int layout_pixels);
 // when `field` is not one of the toolkit's fields.
 bool PasteClipboardInto(Fl_Widget& field);
 
+// Every plain label (FL_NORMAL_LABEL) is drawn no further than its box shows,
+// so that no line of it passes the server's request limit. Once, at start.
+void BoundLabelDrawing();
+
+// Copies the selection of `field` to the clipboard (selection.h's owner),
+// under the clipboard's rule (clipboard.h): past it, nothing is copied and a
+// message box says so. A cut deletes the selection once it is copied.
+void CopyFromField(Fl_Widget& field, bool cut);
+
 // The items of the context menu a field shows, while it is on screen (else
 // null), so that a check can read what the user sees.
 const Fl_Menu_Item* ShownContextMenu();

@@ -197,8 +197,8 @@ void ShowMenu(FieldMenu& menu, int x_root, int y_root) {
   }
   switch (kEditMenu[index].action) {
     case TEditAction::Undo: field->undo(); break;
-    case TEditAction::Cut: field->copy(1); field->cut(); break;
-    case TEditAction::Copy: field->copy(1); break;
+    case TEditAction::Cut: fltk::CopyFromField(*field, true); break;
+    case TEditAction::Copy: fltk::CopyFromField(*field, false); break;
     // The field's own paste, under the toolkit's rule like every other.
     case TEditAction::Paste: fltk::PasteClipboardInto(*field); break;
     case TEditAction::Delete: field->cut(); break;

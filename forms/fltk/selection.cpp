@@ -8,8 +8,10 @@
 #include <X11/Xatom.h>
 
 #include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -54,7 +56,7 @@ struct Reader {
   Atom type = None;           // of the text as it arrives
   std::string received;
   Window drop_source = 0, drop_target = 0;
-  SelectionText done;
+  DropText done;  // a selection's is told it took the text
   unsigned answered = 0;
   std::chrono::steady_clock::time_point deadline;
 };
@@ -120,8 +122,8 @@ void DropWindow() {
 }
 
 // Ends the request in hand, if any, gives back the memory of what it received,
-// tells a drop's source, and hands back its `done`.
-SelectionText Stop(bool taken) {
+// tells a drop's source it was refused, and hands back its `done`.
+DropText Stop() {
   Fl::remove_timeout(OnSilence);
   Fl::remove_timeout(OnQueued);
   Fl::remove_timeout(OnTick);
@@ -130,17 +132,27 @@ SelectionText Stop(bool taken) {
   std::string().swap(reader.received);
   reader.targets.clear();
   if (reader.drop_source) {
-    SendFinished(reader.display, reader.drop_source, reader.drop_target, taken);
+    SendFinished(reader.display, reader.drop_source, reader.drop_target, false);
     reader.drop_source = reader.drop_target = 0;
   }
   return std::exchange(reader.done, nullptr);
 }
 
+// A drop's source learns whether its text was taken once `done` has said so,
+// whatever happens in it (a refusal, a throw, a new request).
 void Finish(std::optional<std::string> text) {
-  if (text && reader.type == XA_STRING) text = Utf8FromLatin1(*text);
-  auto done = Stop(text.has_value());
+  const Window source = std::exchange(reader.drop_source, 0);
+  const Window target = std::exchange(reader.drop_target, 0);
+  bool taken = false;
+  try {
+    if (text && reader.type == XA_STRING) text = Utf8FromLatin1(*text);
+  } catch (...) {
+    text.reset();
+  }
+  auto done = Stop();
   ++reader.answered;
-  if (done) RunHandler([&] { done(std::move(text)); });
+  if (done) RunHandler([&] { taken = done(std::move(text)); });
+  if (source) SendFinished(reader.display, source, target, taken);
 }
 
 // Each sign of life moves the deadline; the one timeout of a request checks it
@@ -325,7 +337,7 @@ bool Open() {
   return true;
 }
 
-void Start(Atom selection, Time time, std::vector<Atom> targets, SelectionText done,
+void Start(Atom selection, Time time, std::vector<Atom> targets, DropText done,
            Window drop_source, Window drop_target) {
   CancelSelectionRequest();
   reader.selection = selection;
@@ -439,12 +451,282 @@ int OnSystemEvent(void* event, void*) {
       try {
         return OnClientMessage(x.xclient);
       } catch (...) {
-        // A drop that cannot be read is not read; FLTK is not given it either.
-        return x.xclient.message_type == reader.atoms.xdnd_drop;
+        // A drop that cannot be read is not read, and its source is told so;
+        // FLTK is not given it either.
+        if (!reader.display || x.xclient.message_type != reader.atoms.xdnd_drop) return 0;
+        if (x.xclient.format == 32) {
+          SendFinished(reader.display, static_cast<Window>(x.xclient.data.l[0]), x.xclient.window, false);
+        }
+        return 1;
       }
     default:
       return 0;
   }
+}
+
+
+// --- The clipboard's owner -------------------------------------------------------
+
+// What the program copied, answered on a connection of its own: FLTK's owner
+// writes every answer in one request, which the server refuses past its
+// request limit, so a large copy reached no one. Each requestor of a large
+// answer is fed increments (INCR) as it deletes what it has read.
+
+struct Transfer {
+  Window requestor = 0;
+  Atom property = None, type = None;
+  std::shared_ptr<const std::string> bytes;
+  std::size_t sent = 0;
+  std::chrono::steady_clock::time_point deadline;
+};
+
+struct Owner {
+  Display* display = nullptr;
+  Window window = 0;
+  Atom clipboard = None, targets = None, timestamp = None, incr = None, utf8 = None, text = None,
+       plain = None, plain_utf8 = None, plain_utf8_upper = None, time_probe = None;
+  std::size_t most_in_one = 0;  // the bytes one request may carry
+  Time time = CurrentTime;      // when the clipboard was taken
+  std::shared_ptr<const std::string> utf8_text;  // none once another owns the clipboard
+  // The text as Latin-1, made on the first request for it; null when some
+  // character has no Latin-1 code.
+  std::shared_ptr<const std::string> latin1_text;
+  bool latin1_made = false;
+  std::vector<Transfer> transfers;
+};
+
+Owner owner;
+
+// Requestors fed at once; a further one is refused rather than held.
+constexpr std::size_t kMostTransfers = 16;
+constexpr std::size_t kIncrementBytes = std::size_t{1} << 20;
+
+std::chrono::steady_clock::time_point SilenceDeadline() {
+  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(kSelectionSilenceSeconds));
+}
+
+// UTF-8 as Latin-1, or null when some character is past U+00FF. The text is
+// the program's own UTF-8, made from Windows-1252: at most three bytes a
+// character.
+std::shared_ptr<const std::string> Latin1FromUtf8(const std::string& utf8) {
+  auto latin1 = std::make_shared<std::string>();
+  latin1->reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      latin1->push_back(static_cast<char>(byte));
+    } else if ((byte & 0xFE) == 0xC2 && i + 1 < utf8.size()) {
+      latin1->push_back(static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
+    } else {
+      return nullptr;
+    }
+  }
+  return latin1;
+}
+
+void OnOwnerQueued(void*);
+void OnOwnerTick(void*);
+
+void Listen(Window requestor, bool on) {
+  XSelectInput(owner.display, requestor, on ? PropertyChangeMask | StructureNotifyMask : NoEventMask);
+}
+
+// Ends the transfer at `at`; the requestor's events stop when none is left for it.
+void EndTransfer(std::size_t at) {
+  const Window requestor = owner.transfers[at].requestor;
+  owner.transfers.erase(owner.transfers.begin() + static_cast<std::ptrdiff_t>(at));
+  const bool more = std::any_of(owner.transfers.begin(), owner.transfers.end(),
+                                [requestor](const Transfer& t) { return t.requestor == requestor; });
+  if (!more) Listen(requestor, false);
+}
+
+// The text for `target`, and the type it is answered as; null when not text.
+std::shared_ptr<const std::string> TextFor(Atom target, Atom& type) {
+  const Owner& o = owner;
+  if (target == o.utf8 || target == o.text || target == o.plain) {
+    type = o.utf8;
+    return o.utf8_text;
+  }
+  if (target == o.plain_utf8 || target == o.plain_utf8_upper) {
+    type = target;
+    return o.utf8_text;
+  }
+  if (target == XA_STRING) {
+    if (!owner.latin1_made) {
+      owner.latin1_text = Latin1FromUtf8(*o.utf8_text);
+      owner.latin1_made = true;
+    }
+    type = XA_STRING;
+    return owner.latin1_text;
+  }
+  return nullptr;
+}
+
+// Writes the answer to one request; false when it is refused.
+bool Answer(const XSelectionRequestEvent& request, Atom property) {
+  Owner& o = owner;
+  if (request.selection != o.clipboard || request.owner != o.window || !o.utf8_text) return false;
+  // A request from before the program took the clipboard is for the owner before.
+  if (request.time != CurrentTime && request.time < o.time) return false;
+  if (request.target == o.targets) {
+    std::vector<long> list{static_cast<long>(o.targets), static_cast<long>(o.timestamp),
+                           static_cast<long>(o.utf8), static_cast<long>(o.text),
+                           static_cast<long>(o.plain_utf8)};
+    Atom type = None;
+    if (TextFor(XA_STRING, type)) list.push_back(static_cast<long>(XA_STRING));
+    XChangeProperty(o.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+    return true;
+  }
+  if (request.target == o.timestamp) {
+    const long time = static_cast<long>(o.time);
+    XChangeProperty(o.display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    return true;
+  }
+  Atom type = None;
+  std::shared_ptr<const std::string> bytes = TextFor(request.target, type);
+  if (!bytes) return false;
+  if (bytes->size() <= o.most_in_one) {
+    XChangeProperty(o.display, request.requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
+    return true;
+  }
+  if (o.transfers.size() >= kMostTransfers || request.requestor == o.window) return false;
+  // Its deletes are listened to before it can make one: none is missed.
+  Listen(request.requestor, true);
+  o.transfers.push_back({request.requestor, property, type, std::move(bytes), 0, SilenceDeadline()});
+  // The size it announces: at most the cap, which fits 32 bits.
+  const long size = static_cast<long>(o.transfers.back().bytes->size());
+  XChangeProperty(o.display, request.requestor, property, o.incr, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&size), 1);
+  if (!Fl::has_timeout(OnOwnerTick)) Fl::add_timeout(kTickSeconds, OnOwnerTick);
+  return true;
+}
+
+void OnRequest(const XSelectionRequestEvent& request) {
+  // An obsolete requestor names no property: the target's name is used.
+  const Atom property = request.property != None ? request.property : request.target;
+  XSelectionEvent notify{};
+  notify.type = SelectionNotify;
+  notify.display = owner.display;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.time = request.time;
+  notify.property = Answer(request, property) ? property : None;
+  XSendEvent(owner.display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&notify));
+}
+
+// The requestor has read (deleted) what was there: the next increment, or the
+// empty one that ends the text.
+void OnDeleted(const XPropertyEvent& event) {
+  for (std::size_t i = 0; i < owner.transfers.size(); ++i) {
+    Transfer& t = owner.transfers[i];
+    if (t.requestor != event.window || t.property != event.atom) continue;
+    const std::size_t size = std::min(std::min(kIncrementBytes, owner.most_in_one), t.bytes->size() - t.sent);
+    XChangeProperty(owner.display, t.requestor, t.property, t.type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(t.bytes->data() + t.sent), static_cast<int>(size));
+    t.sent += size;
+    t.deadline = SilenceDeadline();
+    if (size == 0) EndTransfer(i);
+    return;
+  }
+}
+
+void OnRequestorGone(Window window) {
+  for (std::size_t i = owner.transfers.size(); i-- > 0;) {
+    if (owner.transfers[i].requestor == window) {
+      owner.transfers.erase(owner.transfers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+void PumpOwner() {
+  for (int n = 0; n < kEventsATurn && owner.display && XPending(owner.display) > 0; ++n) {
+    XEvent event;
+    XNextEvent(owner.display, &event);
+    switch (event.type) {
+      case SelectionRequest: OnRequest(event.xselectionrequest); break;
+      case SelectionClear:
+        // Another owns the clipboard now: what it held is let go, once the
+        // transfers under way have it no more. A notice read late may be older
+        // than a claim made since.
+        if (event.xselectionclear.window == owner.window && event.xselectionclear.selection == owner.clipboard &&
+            XGetSelectionOwner(owner.display, owner.clipboard) != owner.window) {
+          owner.utf8_text.reset();
+          owner.latin1_text.reset();
+          owner.latin1_made = false;
+        }
+        break;
+      case PropertyNotify:
+        if (event.xproperty.state == PropertyDelete) OnDeleted(event.xproperty);
+        break;
+      case DestroyNotify: OnRequestorGone(event.xdestroywindow.window); break;
+      default: break;
+    }
+  }
+  if (!owner.display) return;
+  XFlush(owner.display);
+  if (XQLength(owner.display) > 0 && !Fl::has_timeout(OnOwnerQueued)) Fl::add_timeout(0.0, OnOwnerQueued);
+}
+
+void PumpOwnerGuarded() {
+  try {
+    PumpOwner();
+  } catch (...) {
+    // Out of memory, say: the transfers under way are given up.
+    while (!owner.transfers.empty()) EndTransfer(owner.transfers.size() - 1);
+    XFlush(owner.display);
+  }
+}
+
+void OnOwnerEvents(FL_SOCKET, void*) { PumpOwnerGuarded(); }
+void OnOwnerQueued(void*) { PumpOwnerGuarded(); }
+
+// While transfers are under way: events Xlib holds, and requestors that
+// stopped reading, given up.
+void OnOwnerTick(void*) {
+  PumpOwnerGuarded();
+  const auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = owner.transfers.size(); i-- > 0;) {
+    if (owner.transfers[i].deadline <= now) EndTransfer(i);
+  }
+  if (owner.display) XFlush(owner.display);
+  if (!owner.transfers.empty()) Fl::repeat_timeout(kTickSeconds, OnOwnerTick);
+}
+
+bool OpenOwner() {
+  if (owner.display) return true;
+  if (!fl_display) return false;
+  Display* display = XOpenDisplay(DisplayString(fl_display));
+  if (!display) return false;
+  owner.display = display;
+  const auto intern = [display](const char* name) { return XInternAtom(display, name, False); };
+  owner.clipboard = intern("CLIPBOARD");
+  owner.targets = intern("TARGETS");
+  owner.timestamp = intern("TIMESTAMP");
+  owner.incr = intern("INCR");
+  owner.utf8 = intern("UTF8_STRING");
+  owner.text = intern("TEXT");
+  owner.plain = intern("text/plain");
+  owner.plain_utf8 = intern("text/plain;charset=utf-8");
+  owner.plain_utf8_upper = intern("text/plain;charset=UTF-8");
+  owner.time_probe = intern("VORELK_TIME");
+  long units = XExtendedMaxRequestSize(display);
+  if (units == 0) units = XMaxRequestSize(display);
+  // Room for the request's own header.
+  owner.most_in_one = static_cast<std::size_t>(units) * 4 - 64;
+  owner.window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, owner.window, PropertyChangeMask);
+  Fl::add_fd(ConnectionNumber(display), FL_READ, OnOwnerEvents);
+  return true;
+}
+
+Bool IsTimeProbe(Display*, XEvent* event, XPointer) {
+  return event->type == PropertyNotify && event->xproperty.window == owner.window &&
+         event->xproperty.atom == owner.time_probe;
 }
 
 }  // namespace
@@ -457,10 +739,15 @@ void RequestSelectionText(Selection selection, SelectionText done) {
   }
   const Atom atom = selection == Selection::kClipboard ? reader.atoms.clipboard : XA_PRIMARY;
   // No UTF-8 offered: the older Latin-1 form.
-  Start(atom, CurrentTime, {reader.atoms.utf8, XA_STRING}, std::move(done), 0, 0);
+  Start(atom, CurrentTime, {reader.atoms.utf8, XA_STRING},
+        [done = std::move(done)](std::optional<std::string> text) {
+          if (done) done(std::move(text));
+          return false;
+        },
+        0, 0);
 }
 
-void RequestDropText(const Drop& drop, SelectionText done) {
+void RequestDropText(const Drop& drop, DropText done) {
   CancelSelectionRequest();
   if (!Open()) {
     done(std::nullopt);
@@ -480,11 +767,33 @@ void RequestDropText(const Drop& drop, SelectionText done) {
   Start(a.xdnd_selection, drop.time, std::move(targets), std::move(done), drop.source, drop.target);
 }
 
-void CancelSelectionRequest() { Stop(false); }
+void CancelSelectionRequest() { Stop(); }
 
 bool SelectionRequestPending() { return reader.stage != Stage::kIdle; }
 
 unsigned SelectionRequestsAnswered() { return reader.answered; }
+
+bool OwnClipboard(std::string utf8) {
+  if (!OpenOwner()) return false;
+  Display* display = owner.display;
+  // The server's present time, which a property change carries: the claim is
+  // dated, as a requestor may ask when it was made.
+  XChangeProperty(display, owner.window, owner.time_probe, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event;
+  XIfEvent(display, &event, IsTimeProbe, nullptr);
+  owner.time = event.xproperty.time;
+  owner.utf8_text = std::make_shared<const std::string>(std::move(utf8));
+  owner.latin1_text.reset();
+  owner.latin1_made = false;
+  XSetSelectionOwner(display, owner.clipboard, owner.window, owner.time);
+  const bool owns = XGetSelectionOwner(display, owner.clipboard) == owner.window;
+  if (!owns) owner.utf8_text.reset();
+  // What came in while the claim was answered shows on no socket.
+  if (XQLength(display) > 0 && !Fl::has_timeout(OnOwnerQueued)) Fl::add_timeout(0.0, OnOwnerQueued);
+  return owns;
+}
+
+std::size_t ClipboardTransfers() { return owner.transfers.size(); }
 
 void TakeOverSelections() {
   static bool taken = false;

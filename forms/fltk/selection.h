@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "forms/clipboard.h"
+
 class Fl_Widget;
 
 namespace forms::fltk {
@@ -31,9 +33,12 @@ unsigned SelectionRequestsAnswered();
 
 // A drop (XDND) that came down on one of the program's windows.
 struct Drop;
-// Reads the text of `drop` as RequestSelectionText reads a selection, and tells
-// its source when it is done.
-void RequestDropText(const Drop& drop, SelectionText done);
+// Reads the text of `drop` as RequestSelectionText reads a selection; `done`
+// says whether it took it. Its source is told at once, whatever the end: taken
+// only when `done` returned true; refused when the text is not there, not
+// text, too large, stalled, cancelled, or `done` refused or threw.
+using DropText = std::function<bool(std::optional<std::string>)>;
+void RequestDropText(const Drop& drop, DropText done);
 
 // Takes every selection read away from FLTK, whose own reader trusts its peer:
 // its answers are dropped before FLTK sees them (a route to it that the widgets
@@ -47,7 +52,19 @@ inline constexpr double kSelectionSilenceSeconds = 3.0;
 
 // The most a selection may hold as it arrives, in one answer or all its
 // increments together; a larger one is refused whole.
-inline constexpr std::size_t kSelectionMaxBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kSelectionMaxBytes = kClipboardMaxBytes;
+
+// Makes the program the owner of the clipboard with `utf8` as its text,
+// answered from a connection of the program's own (FLTK's owner answers in one
+// request, which the server refuses past its limit): in one answer when it
+// fits a request, otherwise in increments (INCR) as each requestor reads them.
+// Served as UTF8_STRING, TEXT and the UTF-8 text/plain types, and as STRING
+// when every character is in Latin-1. A requestor that stops reading for
+// kSelectionSilenceSeconds is given up. Another owner's claim ends the
+// ownership; transfers under way go on. False when the display is not there.
+bool OwnClipboard(std::string utf8);
+// Transfers to requestors still under way, so a check can wait for none.
+std::size_t ClipboardTransfers();
 
 }  // namespace forms::fltk
 

@@ -6,13 +6,20 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Image.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "forms/clipboard.h"
 #include "forms/controls.h"
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
@@ -250,8 +257,23 @@ class Field : public Fl_Input {
         take_focus();
         position(at);
       }
-      Insert(kept);
+      return Insert(kept);
     });
+  }
+
+  // FLTK's copy writes its answer in one X request, which the server refuses
+  // past its limit: the program's own owner of the clipboard serves it.
+  void CopySelection(bool cut) {
+    const int from = std::min(position(), mark()), to = std::max(position(), mark());
+    if (from == to) return;
+    // The field's UTF-8 is what another program reads: the rule counts it.
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size > kClipboardMaxBytes) {
+      native::ShowMessageBox(std::string(CopyTooLargeMessage()), {}, native::MessageIcon::kPlain);
+      return;
+    }
+    fltk::OwnClipboard(std::string(value() + from, size));
+    if (cut && !readonly()) Put(from, to, {});
   }
 
  private:
@@ -319,6 +341,13 @@ class Field : public Fl_Input {
       Paste(fltk::Selection::kClipboard);
       return 1;
     }
+    // The keys FLTK's input copies and cuts on (Fl_Input::handle_key).
+    const bool copies = ((key == 'c' || key == 'x') && held == FL_CTRL) || (key == FL_Insert && held == FL_CTRL);
+    const bool cuts_by_delete = key == FL_Delete && state == FL_SHIFT;
+    if (copies || cuts_by_delete) {
+      CopySelection(key == 'x' || cuts_by_delete);
+      return 1;
+    }
     if (Fl::event_length() > 0 &&
         !AnsiFromUtf8(std::string_view(Fl::event_text(), Fl::event_length()))) {
       fl_beep();
@@ -341,18 +370,20 @@ class Field : public Fl_Input {
   // Puts a pasted text (Windows-1252, already under the rule) in place of the
   // selection, as it is: FLTK's own paste would drop trailing blanks.
   // A text that would take the field past kMaxBytes is refused as well.
-  void Insert(const std::optional<std::string>& ansi) {
+  // True when it went in.
+  bool Insert(const std::optional<std::string>& ansi) {
     if (!ansi || ansi->size() > kMaxBytes) {
       fl_beep();
-      return;
+      return false;
     }
     const std::string utf8 = Utf8FromAnsi(*ansi);
     const auto now = static_cast<std::size_t>(size());
     if (utf8.size() > kMaxBytes || now > kMaxBytes - utf8.size()) {
       fl_beep();
-      return;
+      return false;
     }
     Put(position(), mark(), utf8);
+    return true;
   }
 
   // FLTK counts a field's bytes in an int and grows its buffer by doubling it.
@@ -500,6 +531,91 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
 
 namespace fltk {
 
+namespace {
+
+// --- Labels drawn no further than they show -----------------------------------
+
+// A label's text goes to the server in one request a line, which it refuses
+// past its limit (a message quoting 300,000 typed characters ended the
+// program). Only what the label's box can show is drawn: each line cut where
+// its width, and a margin, is passed, and no more lines than its height holds,
+// and a few. The label keeps its whole text.
+
+// What of `text` (UTF-8) is drawn in a box of W x H with the current font, or
+// nullopt when all of it is.
+std::optional<std::string> DrawnPart(const char* text, int W, int H, Fl_Align align) {
+  // Short labels, most of them, are drawn as they are.
+  constexpr std::size_t kAlwaysWhole = 256;
+  if (std::strlen(text) <= kAlwaysWhole) return std::nullopt;
+  const int line_height = std::max(fl_height(), 1);
+  const int margin = std::max(64, 4 * line_height);
+  const int rows = std::max(H, 0) / line_height + 2;
+  // A wrapped label spreads a line over the rows it has.
+  const double budget = (align & FL_ALIGN_WRAP) ? static_cast<double>(std::max(W, 0)) * rows + margin
+                                                : static_cast<double>(std::max(W, 0)) + margin;
+  std::string shown;
+  bool cut = false;
+  int lines = 0;
+  const char* p = text;
+  while (*p) {
+    if (lines == rows) {
+      cut = true;
+      break;
+    }
+    const char* end = std::strchr(p, '\n');
+    if (!end) end = p + std::strlen(p);
+    double width = 0;
+    const char* q = p;
+    while (q < end && width <= budget) {
+      int length = fl_utf8len1(*q);
+      length = static_cast<int>(std::min<std::ptrdiff_t>(std::max(length, 1), end - q));
+      width += fl_width(q, length);
+      q += length;
+    }
+    if (q < end) {
+      // A pair of '@' (a plain '@' in a label) is never split.
+      std::size_t ats = 0;
+      for (const char* a = q; a > p && a[-1] == '@'; --a) ++ats;
+      if (ats % 2 == 1) --q;
+      cut = true;
+    }
+    shown.append(p, q);
+    ++lines;
+    p = end;
+    if (*p == '\n') {
+      shown.push_back('\n');
+      ++p;
+    }
+  }
+  if (!cut) return std::nullopt;
+  return shown;
+}
+
+void DrawLabel(const Fl_Label* label, int X, int Y, int W, int H, Fl_Align align) {
+  fl_font(label->font, label->size);
+  fl_color(static_cast<Fl_Color>(label->color));
+  if (!label->value) {
+    fl_draw(label->value, X, Y, W, H, align, label->image);
+    return;
+  }
+  const std::optional<std::string> part = DrawnPart(label->value, W, H, align);
+  fl_draw(part ? part->c_str() : label->value, X, Y, W, H, align, label->image);
+}
+
+// As FLTK measures a plain label; the measure goes to no server.
+void MeasureLabel(const Fl_Label* label, int& W, int& H) {
+  fl_font(label->font, label->size);
+  fl_measure(label->value, W, H);
+  if (label->image) {
+    W = std::max(W, label->image->w());
+    H += label->image->h();
+  }
+}
+
+}  // namespace
+
+void BoundLabelDrawing() { Fl::set_labeltype(FL_NORMAL_LABEL, DrawLabel, MeasureLabel); }
+
 Fl_Widget& WidgetOf(const TControl& control) {
   return static_cast<native::FltkWidget&>(control.Native()).widget();
 }
@@ -520,6 +636,10 @@ bool PasteClipboardInto(Fl_Widget& field) {
   if (!ours) return false;
   ours->Paste(Selection::kClipboard);
   return true;
+}
+
+void CopyFromField(Fl_Widget& field, bool cut) {
+  if (auto* ours = dynamic_cast<native::Field*>(&field)) ours->CopySelection(cut);
 }
 
 bool DropInto(Fl_Widget& widget, const Drop& drop) {
