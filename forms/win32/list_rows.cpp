@@ -152,6 +152,8 @@ class ListRows final : public IAccessible, public IOleWindow {
 
   // --- IAccessible ---
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
     return Guard([&] { return standard_->get_accParent(parent); });
   }
 
