@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "forms/win32/backend.h"
 
 #include <commctrl.h>  // after windows.h, which backend.h brings
+#include <objbase.h>
 
 namespace forms::win32 {
 
@@ -24,10 +26,59 @@ struct IconDeleter {
 };
 using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
+template <class Function>
+Function Procedure(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
+// COM on the thread of the windows: the accessible objects handed to screen
+// readers are reached through it, their calls arriving as this thread's
+// messages. Entered once for the program, left as the program ends, after the
+// forms, whose objects are disconnected as their windows go.
+class ComApartment {
+ public:
+  ComApartment() = default;
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (leave_) leave_();
+  }
+
+  void Enter() noexcept {
+    if (tried_) return;
+    tried_ = true;
+    const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
+    const auto enter = Procedure<decltype(&CoInitializeEx)>(ole, "CoInitializeEx");
+    // A thread already in COM in the other model (RPC_E_CHANGED_MODE) keeps it,
+    // and is not ours to leave.
+    if (enter && SUCCEEDED(enter(nullptr, COINIT_APARTMENTTHREADED))) {
+      leave_ = Procedure<decltype(&CoUninitialize)>(ole, "CoUninitialize");
+    }
+  }
+
+ private:
+  bool tried_ = false;
+  decltype(&CoUninitialize) leave_ = nullptr;
+};
+
+// Windows looks for a DLL loaded by name in the program's folder first, and
+// before Windows 8 in the current folder too: from now on, in the system
+// folder only. Windows 7 without its 2011 update lacks the call; there the
+// current folder at least leaves the search.
+void SearchDllsInSystemFolderOnly() {
+  using SetDefaultDirectories = BOOL(WINAPI*)(DWORD);
+  const auto set_default =
+      Procedure<SetDefaultDirectories>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+  if (set_default && set_default(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  SetDllDirectoryW(L"");
+}
+
 // What the backend keeps for the program. The application makes it first
 // (Prepare), so it is destroyed last, after the forms the application destroys
 // at exit, whose windows still report their end here.
 struct State {
+  ComApartment com;  // first made, so last left
   std::exception_ptr pending;  // from a callback, waiting to leave Run()
   HWND main = nullptr;
   bool running = false;        // a Run() loop is dispatching
@@ -85,6 +136,22 @@ void GiveIcons(HWND form) {
 
 }  // namespace
 
+HMODULE LoadSystemLibrary(const wchar_t* name) noexcept {
+  // A bare name only: a path would be loaded from wherever it points.
+  if (!name || !*name || std::wcspbrk(name, L"\\/:")) return nullptr;
+  if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
+  // Windows 7 without its 2011 update refuses the flag: the full path then,
+  // the DLL's own dependencies looked for beside it first.
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+  wchar_t path[MAX_PATH];
+  const UINT folder = GetSystemDirectoryW(path, MAX_PATH);
+  const std::size_t length = std::wcslen(name);
+  if (folder == 0 || folder >= MAX_PATH || length >= MAX_PATH - folder - 1) return nullptr;
+  path[folder] = L'\\';
+  std::wmemcpy(path + folder + 1, name, length + 1);
+  return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void KeepException(std::exception_ptr error) noexcept {
   State& state = Shared();
   if (!state.pending) state.pending = std::move(error);
@@ -141,6 +208,8 @@ void Initialize() {
   // The backend scales the layout itself, so Windows is told not to stretch the
   // windows as bitmaps, before the density is read (an unaware process may be
   // told 96 whatever the screen).
+  win32::SearchDllsInSystemFolderOnly();
+  win32::Shared().com.Enter();
   SetProcessDPIAware();
   win32::Shared().dpi = 0;
   win32::ScreenDpi();

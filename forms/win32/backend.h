@@ -65,6 +65,12 @@ LRESULT Guarded(Body&& body, LRESULT on_error = 0) noexcept {
   }
 }
 
+// A DLL of Windows' own loaded from the system folder only, never from the
+// program's folder or the current one, where anyone could drop one of the same
+// name; null when it cannot be loaded from there. Every DLL loaded at run time
+// is loaded through this.
+HMODULE LoadSystemLibrary(const wchar_t* name) noexcept;
+
 // The icon every form shows, once the application has set one (else null).
 HICON BigIcon();
 HICON SmallIcon();

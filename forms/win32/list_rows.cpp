@@ -3,9 +3,11 @@
 
 #include <climits>
 #include <new>
+#include <optional>
 #include <string>
 
-#include <ole2.h>  // after windows.h, which backend.h brings
+#include <commctrl.h>  // after windows.h, which backend.h brings
+#include <ole2.h>
 #include <oleacc.h>
 
 namespace forms::win32 {
@@ -20,11 +22,13 @@ namespace {
 // name from the label before it, its place, its parent).
 //
 // The accessibility library is loaded when a screen reader first asks, so a
-// program that is never read loads none of it.
+// program that is never read loads none of it; COM is the application's,
+// entered as it starts.
 struct Library {
   decltype(&CreateStdAccessibleObject) create_standard = nullptr;
   decltype(&LresultFromObject) lresult_from_object = nullptr;
   decltype(&SysAllocStringLen) alloc_string = nullptr;
+  decltype(&CoDisconnectObject) disconnect = nullptr;
   bool ready = false;
 };
 
@@ -37,20 +41,14 @@ void Load(HMODULE module, const char* name, Function& function) {
 const Library& Accessibility() {
   static const Library library = [] {
     Library l;
-    const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
-    const HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
-    const HMODULE ole = LoadLibraryW(L"ole32.dll");
+    const HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
+    const HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll");
+    const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
     Load(oleacc, "CreateStdAccessibleObject", l.create_standard);
     Load(oleacc, "LresultFromObject", l.lresult_from_object);
     Load(oleaut, "SysAllocStringLen", l.alloc_string);
-    decltype(&CoInitializeEx) initialize = nullptr;
-    Load(ole, "CoInitializeEx", initialize);
-    // The object is handed out through COM, which this thread (the one of the
-    // windows) then needs: calls from the screen reader arrive as its messages.
-    // A thread already in COM, in either model, keeps it.
-    const HRESULT com = initialize ? initialize(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
-    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string &&
-              (SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
+    Load(ole, "CoDisconnectObject", l.disconnect);
+    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string && l.disconnect;
     return l;
   }();
   return library;
@@ -58,11 +56,52 @@ const Library& Accessibility() {
 
 constexpr LONG kNoRow = -1;
 
+// A child id as MSAA servers read it: VT_EMPTY is the object itself, VT_I2
+// and VT_I4 are numbers, and a reference to a number or to such a variant is
+// followed once. Anything else names nothing.
+std::optional<LONG> ChildId(const VARIANT& child) {
+  switch (child.vt) {
+    case VT_EMPTY:
+      return CHILDID_SELF;
+    case VT_I4:
+      return child.lVal;
+    case VT_I2:
+      return child.iVal;
+    case VT_BYREF | VT_I4:
+      if (!child.plVal) return std::nullopt;
+      return *child.plVal;
+    case VT_BYREF | VT_VARIANT:
+      if (!child.pvarVal || (child.pvarVal->vt & VT_BYREF)) return std::nullopt;
+      return ChildId(*child.pvarVal);
+    default:
+      return std::nullopt;
+  }
+}
+
+// CHILDID_SELF as the system's object is asked it.
+VARIANT Self() {
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
 class ListRows final : public IAccessible, public IOleWindow {
  public:
   ListRows(HWND list, IAccessible* standard) : list_(list), standard_(standard) {}
   ListRows(const ListRows&) = delete;
   ListRows& operator=(const ListRows&) = delete;
+
+  // The list's window is going: every client, in this process or another, is
+  // cut off, and a call still reaching the object (a direct pointer held
+  // here) is told it is not connected.
+  void Disconnect() noexcept {
+    if (defunct_) return;
+    defunct_ = true;
+    Accessibility().disconnect(static_cast<IAccessible*>(this), 0);
+    standard_->Release();
+    standard_ = nullptr;
+  }
 
   // --- IUnknown ---
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -113,6 +152,8 @@ class ListRows final : public IAccessible, public IOleWindow {
 
   // --- IAccessible ---
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
     return Guard([&] { return standard_->get_accParent(parent); });
   }
 
@@ -136,7 +177,7 @@ class ListRows final : public IAccessible, public IOleWindow {
     if (!name) return E_POINTER;
     *name = nullptr;
     return Guard([&]() -> HRESULT {
-      if (IsSelf(child)) return standard_->get_accName(child, name);
+      if (IsSelf(child)) return standard_->get_accName(Self(), name);
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       return RowText(row, name);
@@ -144,25 +185,25 @@ class ListRows final : public IAccessible, public IOleWindow {
   }
 
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return ForSelf(child, value, [&] { return standard_->get_accValue(child, value); });
+    return ForSelf(child, value, [&] { return standard_->get_accValue(Self(), value); });
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return ForSelf(child, text, [&] { return standard_->get_accDescription(child, text); });
+    return ForSelf(child, text, [&] { return standard_->get_accDescription(Self(), text); });
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
-    return ForSelf(child, text, [&] { return standard_->get_accHelp(child, text); });
+    return ForSelf(child, text, [&] { return standard_->get_accHelp(Self(), text); });
   }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
     if (!file || !topic) return E_POINTER;
     *file = nullptr;
     *topic = 0;
-    return ForSelf(child, file, [&] { return standard_->get_accHelpTopic(file, child, topic); });
+    return ForSelf(child, file, [&] { return standard_->get_accHelpTopic(file, Self(), topic); });
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override {
-    return ForSelf(child, keys, [&] { return standard_->get_accKeyboardShortcut(child, keys); });
+    return ForSelf(child, keys, [&] { return standard_->get_accKeyboardShortcut(Self(), keys); });
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    return ForSelf(child, action, [&] { return standard_->get_accDefaultAction(child, action); });
+    return ForSelf(child, action, [&] { return standard_->get_accDefaultAction(Self(), action); });
   }
 
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -180,7 +221,7 @@ class ListRows final : public IAccessible, public IOleWindow {
     if (!state) return E_POINTER;
     state->vt = VT_EMPTY;
     return Guard([&]() -> HRESULT {
-      if (IsSelf(child)) return standard_->get_accState(child, state);
+      if (IsSelf(child)) return standard_->get_accState(Self(), state);
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       long flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
@@ -224,7 +265,7 @@ class ListRows final : public IAccessible, public IOleWindow {
   // click does: the list tells its parent as it tells of a click.
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     return Guard([&]() -> HRESULT {
-      if (IsSelf(child)) return standard_->accSelect(flags, child);
+      if (IsSelf(child)) return standard_->accSelect(flags, Self());
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       if (flags & ~(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)) return E_INVALIDARG;
@@ -242,7 +283,7 @@ class ListRows final : public IAccessible, public IOleWindow {
     if (!left || !top || !width || !height) return E_POINTER;
     *left = *top = *width = *height = 0;
     return Guard([&]() -> HRESULT {
-      if (IsSelf(child)) return standard_->accLocation(left, top, width, height, child);
+      if (IsSelf(child)) return standard_->accLocation(left, top, width, height, Self());
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       RECT rect{};
@@ -266,9 +307,10 @@ class ListRows final : public IAccessible, public IOleWindow {
       const LONG rows = Rows();
       LONG to = kNoRow;
       if (IsSelf(start)) {
-        if (direction == NAVDIR_FIRSTCHILD) to = 0;
+        // An empty list has no first child, not a row 1.
+        if (direction == NAVDIR_FIRSTCHILD) to = rows > 0 ? 0 : kNoRow;
         else if (direction == NAVDIR_LASTCHILD) to = rows - 1;
-        else return standard_->accNavigate(direction, start, end);
+        else return standard_->accNavigate(direction, Self(), end);
       } else {
         const LONG row = Row(start);
         if (row == kNoRow) return E_INVALIDARG;
@@ -304,7 +346,7 @@ class ListRows final : public IAccessible, public IOleWindow {
 
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     return Guard([&]() -> HRESULT {
-      if (IsSelf(child)) return standard_->accDoDefaultAction(child);
+      if (IsSelf(child)) return standard_->accDoDefaultAction(Self());
       return Row(child) == kNoRow ? E_INVALIDARG : DISP_E_MEMBERNOTFOUND;
     });
   }
@@ -313,14 +355,16 @@ class ListRows final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~ListRows() { standard_->Release(); }
+  ~ListRows() {
+    if (standard_) standard_->Release();
+  }
 
   // Every call is a boundary: nothing thrown leaves it, and a list gone since
   // the object was made answers that it is gone.
   template <class Body>
   HRESULT Guard(Body&& body) noexcept {
     try {
-      if (!IsWindow(list_)) return RPC_E_DISCONNECTED;
+      if (defunct_ || !IsWindow(list_)) return CO_E_OBJNOTCONNECTED;
       return body();
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
@@ -340,7 +384,7 @@ class ListRows final : public IAccessible, public IOleWindow {
     });
   }
 
-  static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+  static bool IsSelf(const VARIANT& child) { return ChildId(child) == CHILDID_SELF; }
 
   LONG Rows() const {
     const LRESULT count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
@@ -349,8 +393,9 @@ class ListRows final : public IAccessible, public IOleWindow {
 
   // The row a child number names (rows count from 1), or kNoRow.
   LONG Row(const VARIANT& child) const {
-    if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > Rows()) return kNoRow;
-    return child.lVal - 1;
+    const std::optional<LONG> id = ChildId(child);
+    if (!id || *id < 1 || *id > Rows()) return kNoRow;
+    return *id - 1;
   }
 
   LONG Current() const {
@@ -382,9 +427,55 @@ class ListRows final : public IAccessible, public IOleWindow {
   }
 
   HWND list_;
-  IAccessible* standard_;  // the system's object for the list, owned
+  IAccessible* standard_;  // the system's object for the list, owned; null once defunct
   LONG references_ = 1;
+  bool defunct_ = false;
 };
+
+// The list keeps its one object from the first time a reader asks to the end
+// of its window: a property of the window finds it, and a subclass of its own
+// holds its reference and cuts every client off as the window is destroyed.
+// Every reader, and every question, then meets the same object.
+constexpr UINT_PTR kKeeper = 0x4C524F57;  // 'LROW'
+constexpr wchar_t kKept[] = L"vorelk.ListRows";
+
+LRESULT CALLBACK Keeper(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
+  if (message == WM_NCDESTROY) {
+    auto* rows = reinterpret_cast<ListRows*>(data);
+    RemoveWindowSubclass(list, Keeper, id);
+    RemovePropW(list, kKept);
+    rows->Disconnect();
+    rows->Release();
+  }
+  return DefSubclassProc(list, message, wparam, lparam);
+}
+
+// The list's object, made on the first call; null when none can be made.
+ListRows* KeptRows(HWND list, const Library& library) {
+  if (auto* kept = static_cast<ListRows*>(GetPropW(list, kKept))) return kept;
+  IAccessible* standard = nullptr;
+  if (FAILED(library.create_standard(list, OBJID_CLIENT, __uuidof(IAccessible),
+                                     reinterpret_cast<void**>(&standard))) ||
+      !standard) {
+    return nullptr;
+  }
+  auto* rows = new (std::nothrow) ListRows(list, standard);
+  if (!rows) {
+    standard->Release();
+    return nullptr;
+  }
+  // The reference the object is made with is the keeper's.
+  if (!SetPropW(list, kKept, rows)) {
+    rows->Release();
+    return nullptr;
+  }
+  if (!SetWindowSubclass(list, Keeper, kKeeper, reinterpret_cast<DWORD_PTR>(rows))) {
+    RemovePropW(list, kKept);
+    rows->Release();
+    return nullptr;
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -393,22 +484,12 @@ LRESULT ListRowsObject(HWND list, WPARAM wparam, LPARAM lparam) noexcept {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
   try {
     const Library& library = Accessibility();
-    if (!library.ready) return 0;
-    IAccessible* standard = nullptr;
-    if (FAILED(library.create_standard(list, OBJID_CLIENT, __uuidof(IAccessible),
-                                       reinterpret_cast<void**>(&standard))) ||
-        !standard) {
-      return 0;
-    }
-    auto* rows = new (std::nothrow) ListRows(list, standard);
-    if (!rows) {
-      standard->Release();
-      return 0;
-    }
-    // The answer holds its own reference; ours goes.
+    if (!library.ready || !IsWindow(list)) return 0;
+    ListRows* rows = KeptRows(list, library);
+    if (!rows) return 0;
+    // The answer holds a reference of its own, which the reader's side takes.
     const LRESULT answer =
         library.lresult_from_object(__uuidof(IAccessible), wparam, static_cast<IAccessible*>(rows));
-    rows->Release();
     return answer > 0 ? answer : 0;
   } catch (...) {
     return 0;

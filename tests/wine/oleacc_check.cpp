@@ -195,6 +195,37 @@ class Accessible {
     long count = 0;
     return object_ && SUCCEEDED(object_->get_accChildCount(&count)) ? count : -1;
   }
+  HRESULT CountResult() const {
+    long count = 0;
+    return object_ ? object_->get_accChildCount(&count) : E_POINTER;
+  }
+  // What COM compares objects by: one object gives one IUnknown, through
+  // whichever proxy it came.
+  const void* Identity() const {
+    IUnknown* unknown = nullptr;
+    if (!object_ || FAILED(object_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)))) {
+      return nullptr;
+    }
+    unknown->Release();  // still held through object_
+    return unknown;
+  }
+  // The role and the name `child` gives, as the server reads the variant.
+  std::pair<HRESULT, long> RoleOf(const VARIANT& child) const {
+    if (!object_) return {E_POINTER, -1};
+    VARIANT role;
+    VariantInit(&role);
+    const HRESULT hr = object_->get_accRole(child, &role);
+    const long value = SUCCEEDED(hr) && role.vt == VT_I4 ? role.lVal : -1;
+    VariantClear(&role);
+    return {hr, value};
+  }
+  std::wstring NameOf(const VARIANT& child) const {
+    BSTR text = nullptr;
+    const HRESULT hr = object_ ? object_->get_accName(child, &text) : E_POINTER;
+    std::wstring name = SUCCEEDED(hr) && text ? std::wstring(text, SysStringLen(text)) : L"(error " + std::to_wstring(hr) + L")";
+    SysFreeString(text);
+    return name;
+  }
   // A simple child's name, by its number.
   std::wstring ChildName(long id) const {
     if (!object_) return L"(no object)";
@@ -797,10 +828,41 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
           "the compact layout " + to + ": the view has " + std::to_string(now) + " rows");
   }
 
-  // Closing it leaves the main window and the program.
+  // Every reader gets the view's one object, and names its children as MSAA
+  // servers do, through the proxy of another process.
+  Check(rows.Identity() != nullptr && Client(view).Identity() == rows.Identity(),
+        "a second request for the view's object gives the same object");
+  {
+    VARIANT empty, row_short, row_by_reference, real;
+    VariantInit(&empty);
+    VariantInit(&row_short);
+    row_short.vt = VT_I2;
+    row_short.iVal = 1;
+    LONG one = 1;
+    VariantInit(&row_by_reference);
+    row_by_reference.vt = VT_BYREF | VT_I4;
+    row_by_reference.plVal = &one;
+    VariantInit(&real);
+    real.vt = VT_R8;
+    real.dblVal = 1.0;
+    const std::pair<HRESULT, long> list{S_OK, ROLE_SYSTEM_LIST}, item{S_OK, ROLE_SYSTEM_LISTITEM},
+        invalid{E_INVALIDARG, -1};
+    Check(rows.RoleOf(empty) == list, "child VT_EMPTY is the view itself");
+    Check(rows.RoleOf(row_short) == item, "child VT_I2 1 is a row");
+    CheckText(rows.NameOf(row_short), kDivisionRows[0], "child VT_I2 1 is the first row");
+    Check(rows.RoleOf(row_by_reference) == item, "child VT_BYREF|VT_I4 to 1 is a row");
+    CheckText(rows.NameOf(row_by_reference), kDivisionRows[0], "child VT_BYREF|VT_I4 to 1 is the first row");
+    Check(rows.RoleOf(real) == invalid, "child VT_R8 is refused (E_INVALIDARG)");
+  }
+
+  // Closing it leaves the main window and the program; the view's object,
+  // still held here, is cut off and says so.
   PostMessageW(division, WM_CLOSE, 0, 0);
   Check(WaitFor([&] { return !IsWindow(division); }) && program.Running() && IsWindowVisible(form),
         "the division window closes and the program runs on");
+  const HRESULT after = rows.CountResult();
+  Check(FAILED(after) && program.Running(),
+        "the closed view's object, still held, fails cleanly (" + Hex(after) + ") and the program runs on");
 }
 
 int Run(const std::wstring& exe) {

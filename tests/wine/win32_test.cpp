@@ -1434,7 +1434,6 @@ struct RowsObject {
 };
 
 TEST_F(ControlsTest, ALineViewsAccessibleObjectGivesItsRowsByTheirTextsAndTheCurrentOne) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   constexpr long kLines = 10'000'000;
   auto* view = form_->Find<forms::TLineView>("View");
   view->SetLines(kLines, [](std::size_t i) { return "ligne " + std::to_string(i) + " \xE9"; });
@@ -1498,6 +1497,179 @@ TEST_F(ControlsTest, ALineViewsAccessibleObjectGivesItsRowsByTheirTextsAndTheCur
   form_.reset();
   EXPECT_TRUE(FAILED(rows.object->get_accChildCount(&count)));
   EXPECT_EQ(rows.Name(1).front(), L'(');
+}
+
+// The object's identity, as COM compares objects.
+IUnknown* Identity(IAccessible* object) {
+  IUnknown* unknown = nullptr;
+  if (!object || FAILED(object->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&unknown)))) {
+    return nullptr;
+  }
+  unknown->Release();  // still held by `object`
+  return unknown;
+}
+
+TEST_F(ControlsTest, ALineViewHandsOutOneAccessibleObjectAndCutsItOffWithItsWindow) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(3, [](std::size_t i) { return "ligne " + std::to_string(i); });
+  const HWND list = Handle("View");
+  RowsObject first(list);
+  RowsObject second(list);
+  ASSERT_EQ(first.hr, S_OK);
+  ASSERT_EQ(second.hr, S_OK);
+  EXPECT_NE(Identity(first.object), nullptr);
+  EXPECT_EQ(Identity(first.object), Identity(second.object));
+
+  // Its window destroyed, the object kept by a reader answers every call,
+  // about itself or a row, that it is cut off; releasing it is safe.
+  form_.reset();
+  ASSERT_FALSE(IsWindow(list));
+  IAccessible* const object = first.object;
+  long count = -1;
+  BSTR text = nullptr;
+  IDispatch* dispatch = nullptr;
+  VARIANT out;
+  VariantInit(&out);
+  long left = 0, top = 0, width = 0, height = 0;
+  const VARIANT self = RowsObject::Child(CHILDID_SELF);
+  const VARIANT row = RowsObject::Child(1);
+  const std::pair<const char*, HRESULT> calls[] = {
+      {"accChildCount", object->get_accChildCount(&count)},
+      {"accParent", object->get_accParent(&dispatch)},
+      {"accChild", object->get_accChild(row, &dispatch)},
+      {"accName self", object->get_accName(self, &text)},
+      {"accName row", object->get_accName(row, &text)},
+      {"accValue", object->get_accValue(self, &text)},
+      {"accRole self", object->get_accRole(self, &out)},
+      {"accRole row", object->get_accRole(row, &out)},
+      {"accState row", object->get_accState(row, &out)},
+      {"accFocus", object->get_accFocus(&out)},
+      {"accSelection", object->get_accSelection(&out)},
+      {"accSelect row", object->accSelect(SELFLAG_TAKESELECTION, row)},
+      {"accLocation row", object->accLocation(&left, &top, &width, &height, row)},
+      {"accNavigate", object->accNavigate(NAVDIR_FIRSTCHILD, self, &out)},
+      {"accHitTest", object->accHitTest(0, 0, &out)},
+      {"accDoDefaultAction", object->accDoDefaultAction(self)},
+  };
+  for (const auto& [name, result] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(result, CO_E_OBJNOTCONNECTED);
+  }
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(dispatch, nullptr);
+  EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+// A child id in each form a reader may give it, and what it names.
+struct ChildCase {
+  const char* what;
+  VARIANT id;
+  HRESULT role_result;
+  long role;           // when read
+  const wchar_t* name;  // a row's, when it names one
+};
+
+VARIANT Variant(VARTYPE type) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = type;
+  return v;
+}
+
+TEST_F(ControlsTest, ALineViewsObjectReadsChildIdsAsScreenReadersGiveThem) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(3, [](std::size_t i) { return "ligne " + std::to_string(i); });
+  RowsObject rows(Handle("View"));
+  ASSERT_EQ(rows.hr, S_OK);
+
+  LONG three = 3;
+  VARIANT empty = Variant(VT_EMPTY), two_short = Variant(VT_I2), three_long = Variant(VT_I4);
+  two_short.iVal = 2;
+  three_long.lVal = 3;
+  const auto by_reference = [](VARIANT* target) {
+    VARIANT v = Variant(VT_BYREF | VT_VARIANT);
+    v.pvarVal = target;
+    return v;
+  };
+  VARIANT to_two = by_reference(&two_short);
+  const auto with = [](VARTYPE type, auto set) {
+    VARIANT v = Variant(type);
+    set(v);
+    return v;
+  };
+  const ChildCase table[] = {
+      {"VT_EMPTY: the list", empty, S_OK, ROLE_SYSTEM_LIST, nullptr},
+      {"VT_I4 0: the list", RowsObject::Child(CHILDID_SELF), S_OK, ROLE_SYSTEM_LIST, nullptr},
+      {"VT_I4 1", RowsObject::Child(1), S_OK, ROLE_SYSTEM_LISTITEM, L"ligne 0"},
+      {"VT_I2 2", two_short, S_OK, ROLE_SYSTEM_LISTITEM, L"ligne 1"},
+      {"VT_I2 0: the list", with(VT_I2, [](VARIANT& v) { v.iVal = 0; }), S_OK, ROLE_SYSTEM_LIST, nullptr},
+      {"VT_BYREF|VT_I4 3", with(VT_BYREF | VT_I4, [&](VARIANT& v) { v.plVal = &three; }), S_OK,
+       ROLE_SYSTEM_LISTITEM, L"ligne 2"},
+      {"VT_BYREF|VT_VARIANT to VT_I2 2", to_two, S_OK, ROLE_SYSTEM_LISTITEM, L"ligne 1"},
+      {"VT_BYREF|VT_VARIANT to VT_I4 3", by_reference(&three_long), S_OK, ROLE_SYSTEM_LISTITEM, L"ligne 2"},
+      {"VT_BYREF|VT_VARIANT to VT_EMPTY: the list", by_reference(&empty), S_OK, ROLE_SYSTEM_LIST, nullptr},
+      // Out of range.
+      {"VT_I4 4", RowsObject::Child(4), E_INVALIDARG, -1, nullptr},
+      {"VT_I4 -1", RowsObject::Child(-1), E_INVALIDARG, -1, nullptr},
+      {"VT_I4 LONG_MIN", RowsObject::Child(LONG_MIN), E_INVALIDARG, -1, nullptr},
+      {"VT_I2 -1", with(VT_I2, [](VARIANT& v) { v.iVal = -1; }), E_INVALIDARG, -1, nullptr},
+      // Not a child id.
+      {"VT_BYREF|VT_VARIANT twice", by_reference(&to_two), E_INVALIDARG, -1, nullptr},
+      {"VT_BYREF|VT_VARIANT to nothing", by_reference(nullptr), E_INVALIDARG, -1, nullptr},
+      {"VT_BYREF|VT_I4 to nothing", with(VT_BYREF | VT_I4, [](VARIANT& v) { v.plVal = nullptr; }), E_INVALIDARG,
+       -1, nullptr},
+      {"VT_BYREF|VT_I2", with(VT_BYREF | VT_I2, [&](VARIANT& v) { v.piVal = &two_short.iVal; }), E_INVALIDARG,
+       -1, nullptr},
+      {"VT_UI4 1", with(VT_UI4, [](VARIANT& v) { v.ulVal = 1; }), E_INVALIDARG, -1, nullptr},
+      {"VT_R8 1", with(VT_R8, [](VARIANT& v) { v.dblVal = 1.0; }), E_INVALIDARG, -1, nullptr},
+      {"VT_BSTR", with(VT_BSTR, [](VARIANT& v) { v.bstrVal = nullptr; }), E_INVALIDARG, -1, nullptr},
+      {"VT_NULL", Variant(VT_NULL), E_INVALIDARG, -1, nullptr},
+      {"VT_I4|VT_ARRAY", with(VT_ARRAY | VT_I4, [](VARIANT& v) { v.parray = nullptr; }), E_INVALIDARG, -1,
+       nullptr},
+  };
+  for (const ChildCase& c : table) {
+    SCOPED_TRACE(c.what);
+    VARIANT role = Variant(VT_EMPTY);
+    EXPECT_EQ(rows.object->get_accRole(c.id, &role), c.role_result);
+    EXPECT_EQ(role.vt == VT_I4 ? role.lVal : -1, c.role);
+    BSTR name = nullptr;
+    const HRESULT named = rows.object->get_accName(c.id, &name);
+    if (c.name) {
+      EXPECT_EQ(named, S_OK);
+      EXPECT_EQ(name ? std::wstring(name, SysStringLen(name)) : L"(none)", c.name);
+    } else if (c.role_result == E_INVALIDARG) {
+      EXPECT_EQ(named, E_INVALIDARG);
+      EXPECT_EQ(name, nullptr);
+    }
+    SysFreeString(name);
+    VARIANT state = Variant(VT_EMPTY);
+    EXPECT_EQ(SUCCEEDED(rows.object->get_accState(c.id, &state)), SUCCEEDED(c.role_result));
+    VARIANT next = Variant(VT_EMPTY);
+    const HRESULT moved = rows.object->accNavigate(NAVDIR_NEXT, c.id, &next);
+    if (c.role_result == E_INVALIDARG) {
+      EXPECT_EQ(moved, E_INVALIDARG);
+    }
+  }
+}
+
+TEST_F(ControlsTest, AnEmptyLineViewHasNoChildrenToReachByNumberOrByNavigation) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(0, [](std::size_t) { return std::string(); });
+  RowsObject rows(Handle("View"));
+  ASSERT_EQ(rows.hr, S_OK);
+  long count = -1;
+  EXPECT_EQ(rows.object->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  for (const long direction : {NAVDIR_FIRSTCHILD, NAVDIR_LASTCHILD}) {
+    for (VARIANT from : {Variant(VT_EMPTY), RowsObject::Child(CHILDID_SELF)}) {
+      SCOPED_TRACE(testing::Message() << "direction " << direction << ", from vt " << from.vt);
+      VARIANT to = RowsObject::Child(99);
+      EXPECT_EQ(rows.object->accNavigate(direction, from, &to), S_FALSE);
+      EXPECT_EQ(to.vt, VT_EMPTY);
+    }
+  }
+  EXPECT_EQ(rows.Name(1), L"(" + std::to_wstring(E_INVALIDARG) + L")");
+  EXPECT_EQ(rows.Selection(), -1);
 }
 
 TEST_F(ControlsTest, TabVisitsTheNewControlsInTheirTabOrder) {
