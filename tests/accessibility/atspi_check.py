@@ -529,11 +529,12 @@ def case_division(vorelk):
     check("selected" in states(items[0]) and "selected" not in states(items[1]), "and only its item is selected")
     check([i.get_index_in_parent() for i in items] == list(range(len(ITEMS))), "each item knows its place")
 
-    # The division view's rows, read as text, line by line.
+    # The division view's rows, read as text, line by line: the list's children
+    # are its rows on screen (28 lines, not all shown).
     division = find(frame, "list", "Division")
     check({"focusable", "manages-descendants"} <= states(division), "the division view manages its rows")
     rows = children(division)
-    check(len(rows) == 28, f"one row per line ({len(rows)})")
+    check(len(DIVISION_ROWS) <= len(rows) < 28, f"one row per line on screen ({len(rows)})")
     check([r.get_name() for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "the rows are named by their lines")
     check([text_of(r) for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "and read as text")
     check(all(r.get_role_name() == "list item" and r.get_index_in_parent() == i for i, r in enumerate(rows)),
@@ -551,16 +552,20 @@ def case_division(vorelk):
     active = [i for i, r in enumerate(rows) if "active" in states(r)]
     check(active == [4], f"the step's first row is the current one ({active})")
     showing = [i for i, r in enumerate(rows) if "showing" in states(r)]
-    check(showing and showing[0] == 0 and showing == list(range(len(showing))) and len(showing) < len(rows),
-          f"the rows on screen are showing, the others not ({showing})")
+    check(showing == list(range(len(rows))), f"the rows given are showing ({showing})")
     first, past = (T.get_character_extents(dividend, offset, Atspi.CoordType.SCREEN) for offset in (0, INT_MAX))
     row_box = dividend.get_extents(Atspi.CoordType.SCREEN)
     check(first.width > 0 and first.height == row_box.height and (first.x, first.y) == (row_box.x, row_box.y),
           "a row's first character is its first cell")
     check(past.width == 0 and past.height > 0 and past.x > first.x and past.y == first.y,
           "past its end, the caret's place, zero wide")
-    check(T.get_character_extents(rows[-1], 0, Atspi.CoordType.SCREEN).width == 0
-          and rows[-1].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
+    at = rows[1].get_extents(Atspi.CoordType.SCREEN)
+    under = division.get_accessible_at_point(at.x + 1, at.y + at.height // 2, Atspi.CoordType.SCREEN)
+    check(under is not None and under.get_name() == DIVISION_ROWS[1], "the row under a point is found")
+    box = division.get_extents(Atspi.CoordType.SCREEN)
+    check(division.get_accessible_at_point(box.x + 1, box.y + box.height + 50, Atspi.CoordType.SCREEN) is None and
+          division.get_accessible_at_point(INT_MIN, INT_MAX, Atspi.CoordType.SCREEN) is None,
+          "and none under a point off the view")
     summary = find(frame, "list", "Résumé")
     check(text_of(children(summary)[4]) == "R = 1001 0011 1001 1000", "the summary's remainder is read")
 
@@ -603,31 +608,51 @@ def case_division(vorelk):
           "the division follows the generator picked")
     check(Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1], "the picked item is the list's selection")
 
-    # The compact layout through the box's action: fewer rows, told as checked.
-    count = division.get_child_count()
+    # The compact layout through the box's action: other rows, told as checked.
+    shown = [r.get_name() for r in children(division)]
     compact.do_action(0)
     check(wait_for(lambda: "checked" in states(compact)), "the compact layout's box is checked by its action")
     check(events.arrived("object:state-changed:checked", "check box", COMPACT, 1), "its checked event")
-    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] < count),
+    check(wait_for(lambda: [r.get_name() for r in children(division)] != shown),
           "the compact layout drops the 0…0 rows")
 
-    # A long division, its rows walked one by one far past the few a reader
-    # keeps at once: each is still its own line, and the current row stays.
+    # A long division, walked page by page as a reader goes through it: each
+    # page's rows are the list's children and read as their lines; far past the
+    # few rows a reader keeps at once, a row it still holds answers.
     message = find(frame, "entry", "Message (chaine binaire ou texte)")
+    shown = [r.get_name() for r in children(division)]
     E.set_text_contents(message, "10" * 600)
     find(frame, "push button", "Diviser").do_action(0)
-    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] > 1500),
-          f"a message of 1200 bits gives thousands of rows ({division.get_child_count()})")
-    count = division.get_child_count()
-    first = [r.get_name() for r in children(division)[:20]]
-    current = next((r for r in children(division)[:20] if "active" in states(r)), None)
-    walked = [division.get_child_at_index(i) for i in range(count)]
-    check(all(r.get_index_in_parent() == i and r.get_name() == text_of(r) for i, r in enumerate(walked)),
-          "every row walked reads as its line, in its place")
-    check(current is not None and "active" in states(current) and [r.get_name() for r in walked[:20]] == first,
-          "the current row and the first ones still answer")
-    check(walked[-1].get_name().strip(" -") != "" and division.get_child_at_index(count) is None,
-          "so does the last, and none past it")
+    check(wait_for(lambda: [r.get_name() for r in children(division)] != shown), "a message of 1200 bits is divided")
+    top = children(division)
+    first = [r.get_name() for r in top]
+    check(division.grab_focus() and wait_for(lambda: "focused" in states(division)), "the view takes the focus again")
+    focus_window("Division pas .*")
+    pages, walked, page = 0, 0, first
+    while True:
+        subprocess.run(["xdotool", "key", "Next"], timeout=DEADLINE)
+        names = lambda: [r.get_name() for r in children(division)]  # noqa: E731
+        if not wait_for(lambda: names() != page, timeout=5.0):
+            break  # the last page
+        rows_now = children(division)
+        page = [r.get_name() for r in rows_now]
+        ok = all(r.get_index_in_parent() == i and r.get_name() == text_of(r) and "showing" in states(r)
+                 for i, r in enumerate(rows_now))
+        pages += 1
+        walked += len(rows_now) - 1  # a page down keeps the last row in sight
+        if not ok or pages > 1000:
+            break
+    check(ok and walked > 1500, f"thousands of rows walked, each in its place and read as its line ({walked})")
+    check([r.get_name() for r in top] == first, "the first rows a reader holds still answer")
+    check(all("showing" not in states(r) and r.get_index_in_parent() == -1 for r in top),
+          "off screen: not showing, in no place")
+    check(T.get_character_extents(top[3], 0, Atspi.CoordType.SCREEN).width == 0
+          and top[3].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
+    last = children(division)
+    check(last[-1].get_name().strip(" -") != "" and division.get_child_at_index(len(last)) is None,
+          "the last row answers, and none past it")
+    check(Atspi.Text.get_range_extents(last[-1], 0, INT_MAX, Atspi.CoordType.SCREEN).width > 0,
+          "the last row's range extents, asked to INT_MAX, are answered at once")
 
     # F2 again replaces the window: what a reader still holds of the old one
     # answers as gone, whatever it is asked.
