@@ -24,6 +24,10 @@ usage: atspi_check.py CASE VORELK
              box is up and as the windows close: each gets a defined answer and the
              program goes on (CLOSE_WINDOW, the helper that asks a window to close,
              follows VORELK)
+  hostile-division  the same on the division window's controls (a row's range extents to
+             INT_MAX, points and rows off the list), its list's press asked twice (the
+             second refused, no menu inside a menu), and, closed from its frame, its
+             controls refusing every action
 
 Run under its own X server (tests/with-xvfb) and, but for no-bus, its own session
 bus (dbus-run-session). Every wait has a deadline and ends on its condition.
@@ -873,6 +877,104 @@ def out_of_memory(program, edit1):
     resource.prlimit(program.pid, resource.RLIMIT_AS, limits)
 
 
+def menu_open(app):
+    """The open drop-down's menu, shown as a menu among the program's windows (never as an alert)."""
+    roles = [w.get_role_name() for w in children(app)]
+    return "menu" in roles and "alert" not in roles
+
+
+def row_range(row, start, end):
+    return rect(Atspi.Text.get_range_extents(row, start, end, Atspi.CoordType.SCREEN))
+
+
+# The division window's controls asked what no reader should ask: (what, the
+# call on the window's controls, its answer; None: only that it answers).
+# `row` is the division view's first row, the dividend's row (49 characters).
+DIVISION_HOSTILE_CALLS = [
+    ("a row's range extents to INT_MAX are its text's", lambda c: row_range(c["row"], 0, INT_MAX)[2:],
+     lambda c: row_range(c["row"], 0, T.get_character_count(c["row"]))[2:]),
+    ("a row's range extents from INT_MAX to INT_MIN", lambda c: row_range(c["row"], INT_MAX, INT_MIN), None),
+    ("a row's range extents from INT_MIN to INT_MAX", lambda c: row_range(c["row"], INT_MIN, INT_MAX), None),
+    ("a row's range extents from INT_MAX - 1 to INT_MAX", lambda c: row_range(c["row"], INT_MAX - 1, INT_MAX)[2], 0),
+    ("a field's range extents to INT_MAX", lambda c: row_range(c["message"], 0, INT_MAX)[2] > 0, True),
+    ("the list at a point off screen is none", lambda c: c["division"].get_accessible_at_point(
+        INT_MAX, INT_MAX, Atspi.CoordType.SCREEN) is None, True),
+    ("the list's row at INT_MAX is none", lambda c: c["division"].get_child_at_index(INT_MAX) is None, True),
+    ("the list's row at INT_MIN is none", lambda c: c["division"].get_child_at_index(INT_MIN) is None, True),
+    ("the list's children are its rows on screen",
+     lambda c: all("showing" in states(r) for r in children(c["division"])), True),
+    # The bridge answers an action before it runs: what counts is that it did nothing.
+    ("the check box's action INT_MAX does nothing",
+     lambda c: (Atspi.Action.do_action(c["compact"], INT_MAX), "checked" in states(c["compact"])), (True, False)),
+]
+
+
+def expected(answer, controls):
+    return answer(controls) if callable(answer) else answer
+
+
+def case_hostile_division(vorelk, close_window):
+    """The division window's controls: hostile calls, a press asked twice, and a window closed."""
+    launcher = start_launcher(True)
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if not check(app is not None, "the program is on the bus for its division window"):
+        end(program)
+        launcher.terminate()
+        return
+    focus_window(TITLE)
+    subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+    frame = wait_for(lambda: find(app, "frame", DIVISION))
+    if not check(frame is not None, "F2 opens the division window"):
+        end(program)
+        launcher.terminate()
+        return
+    division = find(frame, "list", "Division")
+    c = {"division": division, "row": children(division)[3], "compact": find(frame, "check box", COMPACT),
+         "combo": find(frame, "combo box", GENERATOR),
+         "message": find(frame, "entry", "Message (chaine binaire ou texte)")}
+    for what, call, want in DIVISION_HOSTILE_CALLS:
+        got = call(c)
+        check((want is None or got == expected(want, c)) and program.poll() is None, f"{what}: {got!r}")
+
+    # The list's press asked twice in a row: one menu, the second press refused
+    # (no menu opened inside the first one's loop), and the keys then go to that
+    # one menu alone.
+    combo, compact = c["combo"], c["compact"]
+    for _ in range(2):
+        Atspi.Action.do_action(combo, 0)
+    check(wait_for(lambda: menu_open(app)), "its menu is up, shown as a menu")
+    menus = [w for w in children(app) if w.get_role_name() == "menu"]
+    check(len(menus) == 1, f"one menu ({len(menus)})")
+    Atspi.Action.do_action(combo, 0)
+    Atspi.Action.do_action(compact, 0)
+    check(Atspi.Selection.select_child(combo, 2) is False, "while the menu is up, a pick is refused")
+    subprocess.run(["xdotool", "key", "Down", "Return"], timeout=DEADLINE)
+    check(wait_for(lambda: not menu_open(app)), "Down, Return: the menu closes")
+    check(not wait_for(lambda: menu_open(app), timeout=2.0), "and no press asked while it was up opens another")
+    check(wait_for(lambda: Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1]),
+          "having picked the next item")
+    check(program.poll() is None and "checked" not in states(compact),
+          "the program runs on, the box untouched by the click asked while the menu was up")
+    check(Atspi.Action.do_action(compact, 0) and wait_for(lambda: "checked" in states(compact)),
+          "with the menu gone, the box's click is taken again")
+
+    # Closed by its frame, the window obeys the bus no more.
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Division pas .*$"],
+                            capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    subprocess.run([close_window, window[0]], check=True, timeout=DEADLINE)
+    check(wait_for(lambda: find(app, "frame", DIVISION) is None), "closed, the division window leaves the tree")
+    answer(lambda: Atspi.Action.do_action(combo, 0), False)
+    answer(lambda: Atspi.Action.do_action(compact, 0), False)
+    check(answer(lambda: Atspi.Selection.select_child(combo, 0), False) is False, "its list's pick is refused")
+    check(not wait_for(lambda: menu_open(app), timeout=2.0), "its list's press pops no menu")
+    check(answer(lambda: "checked" in states(compact), True), "its box's click changes nothing")
+    check(program.poll() is None, "the program runs on")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 def case_hostile(vorelk, close_window):
     launcher = start_launcher(True)
     # The 100 MB text takes longer than a screen reader's usual wait, the more
@@ -950,6 +1052,7 @@ CASES = {
     **{f"session-bus-{how}": lambda vorelk, close_window, how=how: case_slow_session_bus(vorelk, close_window, how)
        for how in ("stalls", "trickles", "trickles-to-a-bus")},
     "hostile": case_hostile,
+    "hostile-division": case_hostile_division,
 }
 
 CASES[sys.argv[1]](*sys.argv[2:])
