@@ -9,6 +9,7 @@
 
 #include "forms/edit_menu.h"
 #include "forms/exception.h"
+#include "forms/fltk/watched.h"
 #include "forms/fltk/widget_base.h"
 
 namespace forms {
@@ -19,13 +20,7 @@ namespace {
 
 // FLTK nulls a watched pointer when its widget is deleted: an entry outlives
 // its window or field harmlessly.
-struct Watched {
-  explicit Watched(Fl_Widget* w) : widget(w) { Fl::watch_widget_pointer(widget); }
-  ~Watched() { Fl::release_widget_pointer(widget); }
-  Watched(const Watched&) = delete;
-  Watched& operator=(const Watched&) = delete;
-  Fl_Widget* widget;
-};
+using Watched = fltk::WatchedWidget;
 
 // --- Shortcuts ------------------------------------------------------------------
 
@@ -37,7 +32,7 @@ struct Shortcut {
   std::function<void()> handler;
 
   bool Matches(const Fl_Window* form, int pressed_key, int pressed_state) const {
-    if (!window.widget || window.widget != form || key != pressed_key) return false;
+    if (!window.get() || window.get() != form || key != pressed_key) return false;
     return state == pressed_state || (any_shift && (pressed_state & ~FL_SHIFT) == state);
   }
 };
@@ -114,7 +109,7 @@ void ListenForShortcuts() {
   // The shortcuts of forms that are gone go as others come.
   auto& shortcuts = Shortcuts();
   shortcuts.erase(std::remove_if(shortcuts.begin(), shortcuts.end(),
-                                 [](const std::unique_ptr<Shortcut>& s) { return !s->window.widget; }),
+                                 [](const std::unique_ptr<Shortcut>& s) { return !s->window.get(); }),
                   shortcuts.end());
   static bool listening = false;
   if (listening) return;
@@ -140,7 +135,7 @@ std::vector<std::unique_ptr<FieldMenu>>& FieldMenus() {
 
 FieldMenu* MenuOf(const Fl_Widget* field) {
   for (const auto& menu : FieldMenus()) {
-    if (menu->field.widget && menu->field.widget == field) return menu.get();
+    if (menu->field.get() && menu->field.get() == field) return menu.get();
   }
   return nullptr;
 }
@@ -148,7 +143,7 @@ FieldMenu* MenuOf(const Fl_Widget* field) {
 // The field with a menu at (x, y) of `window`, in its pixels.
 FieldMenu* MenuAt(Fl_Window* window, int x, int y) {
   for (const auto& menu : FieldMenus()) {
-    Fl_Widget* field = menu->field.widget;
+    Fl_Widget* field = menu->field.get();
     if (!field || field->window() != window || !field->visible_r()) continue;
     if (x >= field->x() && x < field->x() + field->w() && y >= field->y() && y < field->y() + field->h()) {
       return menu.get();
@@ -160,7 +155,7 @@ FieldMenu* MenuAt(Fl_Window* window, int x, int y) {
 // Shows `menu` with its corner at (x_root, y_root) on the screen and does what
 // is picked; returns once the menu is gone.
 void ShowMenu(FieldMenu& menu, int x_root, int y_root) {
-  auto* field = static_cast<Fl_Input*>(menu.field.widget);
+  auto* field = static_cast<Fl_Input*>(menu.field.get());
   if (!field) return;
   if (Fl::focus() != field) field->take_focus();
   const TEditState state{field->readonly() != 0, field->position() != field->mark(), field->readonly() == 0,
@@ -188,7 +183,7 @@ void ShowMenu(FieldMenu& menu, int x_root, int y_root) {
       items.front().popup(x_root - (Fl::event_x_root() - Fl::event_x()),
                           y_root - (Fl::event_y_root() - Fl::event_y()));
   shown_menu = nullptr;
-  if (!picked || !menu.field.widget) return;
+  if (!picked || !menu.field.get()) return;
   const auto index = static_cast<std::size_t>(picked - items.data());
   if (index >= usual) {
     const std::function<void()> handler = menu.items[index - usual].second;
@@ -209,7 +204,7 @@ void ShowMenu(FieldMenu& menu, int x_root, int y_root) {
 bool OpenMenuOfFocusedField() {
   FieldMenu* menu = MenuOf(Fl::focus());
   if (!menu) return false;
-  Fl_Widget* field = menu->field.widget;
+  Fl_Widget* field = menu->field.get();
   int x = field->x(), y = field->y() + field->h();
   if (Fl_Window* window = field->window()) {
     x += window->x_root();
@@ -220,14 +215,13 @@ bool OpenMenuOfFocusedField() {
 }
 
 struct PendingMenu {
-  Fl_Widget* field = nullptr;
+  Watched field;
   int x_root = 0, y_root = 0;
 };
 
 void ShowPendingMenu(void* data) {
   PendingMenu* pending = static_cast<PendingMenu*>(data);
   FieldMenu* menu = MenuOf(pending->field);
-  Fl::release_widget_pointer(pending->field);
   pending->field = nullptr;
   if (menu) fltk::RunHandler([&] { ShowMenu(*menu, pending->x_root, pending->y_root); });
 }
@@ -249,8 +243,7 @@ int OnRightButton(void* event, void*) {
   if (x_event->type == ButtonRelease) {
     static PendingMenu pending;
     if (pending.field) return 1;  // one menu at a time
-    pending.field = menu->field.widget;
-    Fl::watch_widget_pointer(pending.field);
+    pending.field = menu->field.get();
     pending.x_root = x_event->xbutton.x_root;
     pending.y_root = x_event->xbutton.y_root;
     Fl::add_timeout(0.0, ShowPendingMenu, &pending);
@@ -289,7 +282,7 @@ void AddContextMenuItem(Widget& edit, const std::string& caption, std::function<
   Fl_Widget* field = &static_cast<FltkWidget&>(edit).widget();
   auto& menus = FieldMenus();
   menus.erase(std::remove_if(menus.begin(), menus.end(),
-                             [](const std::unique_ptr<FieldMenu>& m) { return !m->field.widget; }),
+                             [](const std::unique_ptr<FieldMenu>& m) { return !m->field.get(); }),
               menus.end());
   FieldMenu* menu = MenuOf(field);
   if (!menu) {

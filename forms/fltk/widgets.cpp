@@ -24,6 +24,7 @@
 #include "forms/exception.h"
 #include "forms/fltk/backend.h"
 #include "forms/fltk/selection.h"
+#include "forms/fltk/watched.h"
 #include "forms/fltk/widget_base.h"
 #include "forms/native.h"
 #include "forms/placement.h"
@@ -130,17 +131,12 @@ fltk::accessibility::AnnounceListener announce_listener = nullptr;
 class PanelGroup : public Fl_Group {
  public:
   PanelGroup() : Fl_Group(0, 0, 1, 1) {}
-  ~PanelGroup() override { Name(nullptr); }
 
-  void Name(Fl_Widget* label) {
-    if (label_) Fl::release_widget_pointer(label_);
-    label_ = label;
-    if (label_) Fl::watch_widget_pointer(label_);
-  }
+  void Name(Fl_Widget* label) { label_ = label; }
   Fl_Widget* Label() const { return label_; }
 
  private:
-  Fl_Widget* label_ = nullptr;
+  fltk::WatchedWidget label_;
 };
 
 class Panel : public FltkWidget {

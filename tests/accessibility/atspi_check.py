@@ -24,6 +24,10 @@ usage: atspi_check.py CASE VORELK
              box is up and as the windows close: each gets a defined answer and the
              program goes on (CLOSE_WINDOW, the helper that asks a window to close,
              follows VORELK)
+  hostile-division  the same on the division window's controls (a row's range extents to
+             INT_MAX, points and rows off the list), its list's press asked twice (the
+             second refused, no menu inside a menu), and, closed from its frame, its
+             controls refusing every action
 
 Run under its own X server (tests/with-xvfb) and, but for no-bus, its own session
 bus (dbus-run-session). Every wait has a deadline and ends on its condition.
@@ -529,11 +533,12 @@ def case_division(vorelk):
     check("selected" in states(items[0]) and "selected" not in states(items[1]), "and only its item is selected")
     check([i.get_index_in_parent() for i in items] == list(range(len(ITEMS))), "each item knows its place")
 
-    # The division view's rows, read as text, line by line.
+    # The division view's rows, read as text, line by line: the list's children
+    # are its rows on screen (28 lines, not all shown).
     division = find(frame, "list", "Division")
     check({"focusable", "manages-descendants"} <= states(division), "the division view manages its rows")
     rows = children(division)
-    check(len(rows) == 28, f"one row per line ({len(rows)})")
+    check(len(DIVISION_ROWS) <= len(rows) < 28, f"one row per line on screen ({len(rows)})")
     check([r.get_name() for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "the rows are named by their lines")
     check([text_of(r) for r in rows[:len(DIVISION_ROWS)]] == DIVISION_ROWS, "and read as text")
     check(all(r.get_role_name() == "list item" and r.get_index_in_parent() == i for i, r in enumerate(rows)),
@@ -551,16 +556,20 @@ def case_division(vorelk):
     active = [i for i, r in enumerate(rows) if "active" in states(r)]
     check(active == [4], f"the step's first row is the current one ({active})")
     showing = [i for i, r in enumerate(rows) if "showing" in states(r)]
-    check(showing and showing[0] == 0 and showing == list(range(len(showing))) and len(showing) < len(rows),
-          f"the rows on screen are showing, the others not ({showing})")
+    check(showing == list(range(len(rows))), f"the rows given are showing ({showing})")
     first, past = (T.get_character_extents(dividend, offset, Atspi.CoordType.SCREEN) for offset in (0, INT_MAX))
     row_box = dividend.get_extents(Atspi.CoordType.SCREEN)
     check(first.width > 0 and first.height == row_box.height and (first.x, first.y) == (row_box.x, row_box.y),
           "a row's first character is its first cell")
     check(past.width == 0 and past.height > 0 and past.x > first.x and past.y == first.y,
           "past its end, the caret's place, zero wide")
-    check(T.get_character_extents(rows[-1], 0, Atspi.CoordType.SCREEN).width == 0
-          and rows[-1].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
+    at = rows[1].get_extents(Atspi.CoordType.SCREEN)
+    under = division.get_accessible_at_point(at.x + 1, at.y + at.height // 2, Atspi.CoordType.SCREEN)
+    check(under is not None and under.get_name() == DIVISION_ROWS[1], "the row under a point is found")
+    box = division.get_extents(Atspi.CoordType.SCREEN)
+    check(division.get_accessible_at_point(box.x + 1, box.y + box.height + 50, Atspi.CoordType.SCREEN) is None and
+          division.get_accessible_at_point(INT_MIN, INT_MAX, Atspi.CoordType.SCREEN) is None,
+          "and none under a point off the view")
     summary = find(frame, "list", "Résumé")
     check(text_of(children(summary)[4]) == "R = 1001 0011 1001 1000", "the summary's remainder is read")
 
@@ -603,31 +612,51 @@ def case_division(vorelk):
           "the division follows the generator picked")
     check(Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1], "the picked item is the list's selection")
 
-    # The compact layout through the box's action: fewer rows, told as checked.
-    count = division.get_child_count()
+    # The compact layout through the box's action: other rows, told as checked.
+    shown = [r.get_name() for r in children(division)]
     compact.do_action(0)
     check(wait_for(lambda: "checked" in states(compact)), "the compact layout's box is checked by its action")
     check(events.arrived("object:state-changed:checked", "check box", COMPACT, 1), "its checked event")
-    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] < count),
+    check(wait_for(lambda: [r.get_name() for r in children(division)] != shown),
           "the compact layout drops the 0…0 rows")
 
-    # A long division, its rows walked one by one far past the few a reader
-    # keeps at once: each is still its own line, and the current row stays.
+    # A long division, walked page by page as a reader goes through it: each
+    # page's rows are the list's children and read as their lines; far past the
+    # few rows a reader keeps at once, a row it still holds answers.
     message = find(frame, "entry", "Message (chaine binaire ou texte)")
+    shown = [r.get_name() for r in children(division)]
     E.set_text_contents(message, "10" * 600)
     find(frame, "push button", "Diviser").do_action(0)
-    check(wait_for(lambda: (division.clear_cache(), division.get_child_count())[1] > 1500),
-          f"a message of 1200 bits gives thousands of rows ({division.get_child_count()})")
-    count = division.get_child_count()
-    first = [r.get_name() for r in children(division)[:20]]
-    current = next((r for r in children(division)[:20] if "active" in states(r)), None)
-    walked = [division.get_child_at_index(i) for i in range(count)]
-    check(all(r.get_index_in_parent() == i and r.get_name() == text_of(r) for i, r in enumerate(walked)),
-          "every row walked reads as its line, in its place")
-    check(current is not None and "active" in states(current) and [r.get_name() for r in walked[:20]] == first,
-          "the current row and the first ones still answer")
-    check(walked[-1].get_name().strip(" -") != "" and division.get_child_at_index(count) is None,
-          "so does the last, and none past it")
+    check(wait_for(lambda: [r.get_name() for r in children(division)] != shown), "a message of 1200 bits is divided")
+    top = children(division)
+    first = [r.get_name() for r in top]
+    check(division.grab_focus() and wait_for(lambda: "focused" in states(division)), "the view takes the focus again")
+    focus_window("Division pas .*")
+    pages, walked, page = 0, 0, first
+    while True:
+        subprocess.run(["xdotool", "key", "Next"], timeout=DEADLINE)
+        names = lambda: [r.get_name() for r in children(division)]  # noqa: E731
+        if not wait_for(lambda: names() != page, timeout=5.0):
+            break  # the last page
+        rows_now = children(division)
+        page = [r.get_name() for r in rows_now]
+        ok = all(r.get_index_in_parent() == i and r.get_name() == text_of(r) and "showing" in states(r)
+                 for i, r in enumerate(rows_now))
+        pages += 1
+        walked += len(rows_now) - 1  # a page down keeps the last row in sight
+        if not ok or pages > 1000:
+            break
+    check(ok and walked > 1500, f"thousands of rows walked, each in its place and read as its line ({walked})")
+    check([r.get_name() for r in top] == first, "the first rows a reader holds still answer")
+    check(all("showing" not in states(r) and r.get_index_in_parent() == -1 for r in top),
+          "off screen: not showing, in no place")
+    check(T.get_character_extents(top[3], 0, Atspi.CoordType.SCREEN).width == 0
+          and top[3].get_extents(Atspi.CoordType.SCREEN).height == 0, "a row off screen has no box")
+    last = children(division)
+    check(last[-1].get_name().strip(" -") != "" and division.get_child_at_index(len(last)) is None,
+          "the last row answers, and none past it")
+    check(Atspi.Text.get_range_extents(last[-1], 0, INT_MAX, Atspi.CoordType.SCREEN).width > 0,
+          "the last row's range extents, asked to INT_MAX, are answered at once")
 
     # F2 again replaces the window: what a reader still holds of the old one
     # answers as gone, whatever it is asked.
@@ -848,6 +877,104 @@ def out_of_memory(program, edit1):
     resource.prlimit(program.pid, resource.RLIMIT_AS, limits)
 
 
+def menu_open(app):
+    """The open drop-down's menu, shown as a menu among the program's windows (never as an alert)."""
+    roles = [w.get_role_name() for w in children(app)]
+    return "menu" in roles and "alert" not in roles
+
+
+def row_range(row, start, end):
+    return rect(Atspi.Text.get_range_extents(row, start, end, Atspi.CoordType.SCREEN))
+
+
+# The division window's controls asked what no reader should ask: (what, the
+# call on the window's controls, its answer; None: only that it answers).
+# `row` is the division view's first row, the dividend's row (49 characters).
+DIVISION_HOSTILE_CALLS = [
+    ("a row's range extents to INT_MAX are its text's", lambda c: row_range(c["row"], 0, INT_MAX)[2:],
+     lambda c: row_range(c["row"], 0, T.get_character_count(c["row"]))[2:]),
+    ("a row's range extents from INT_MAX to INT_MIN", lambda c: row_range(c["row"], INT_MAX, INT_MIN), None),
+    ("a row's range extents from INT_MIN to INT_MAX", lambda c: row_range(c["row"], INT_MIN, INT_MAX), None),
+    ("a row's range extents from INT_MAX - 1 to INT_MAX", lambda c: row_range(c["row"], INT_MAX - 1, INT_MAX)[2], 0),
+    ("a field's range extents to INT_MAX", lambda c: row_range(c["message"], 0, INT_MAX)[2] > 0, True),
+    ("the list at a point off screen is none", lambda c: c["division"].get_accessible_at_point(
+        INT_MAX, INT_MAX, Atspi.CoordType.SCREEN) is None, True),
+    ("the list's row at INT_MAX is none", lambda c: c["division"].get_child_at_index(INT_MAX) is None, True),
+    ("the list's row at INT_MIN is none", lambda c: c["division"].get_child_at_index(INT_MIN) is None, True),
+    ("the list's children are its rows on screen",
+     lambda c: all("showing" in states(r) for r in children(c["division"])), True),
+    # The bridge answers an action before it runs: what counts is that it did nothing.
+    ("the check box's action INT_MAX does nothing",
+     lambda c: (Atspi.Action.do_action(c["compact"], INT_MAX), "checked" in states(c["compact"])), (True, False)),
+]
+
+
+def expected(answer, controls):
+    return answer(controls) if callable(answer) else answer
+
+
+def case_hostile_division(vorelk, close_window):
+    """The division window's controls: hostile calls, a press asked twice, and a window closed."""
+    launcher = start_launcher(True)
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    if not check(app is not None, "the program is on the bus for its division window"):
+        end(program)
+        launcher.terminate()
+        return
+    focus_window(TITLE)
+    subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+    frame = wait_for(lambda: find(app, "frame", DIVISION))
+    if not check(frame is not None, "F2 opens the division window"):
+        end(program)
+        launcher.terminate()
+        return
+    division = find(frame, "list", "Division")
+    c = {"division": division, "row": children(division)[3], "compact": find(frame, "check box", COMPACT),
+         "combo": find(frame, "combo box", GENERATOR),
+         "message": find(frame, "entry", "Message (chaine binaire ou texte)")}
+    for what, call, want in DIVISION_HOSTILE_CALLS:
+        got = call(c)
+        check((want is None or got == expected(want, c)) and program.poll() is None, f"{what}: {got!r}")
+
+    # The list's press asked twice in a row: one menu, the second press refused
+    # (no menu opened inside the first one's loop), and the keys then go to that
+    # one menu alone.
+    combo, compact = c["combo"], c["compact"]
+    for _ in range(2):
+        Atspi.Action.do_action(combo, 0)
+    check(wait_for(lambda: menu_open(app)), "its menu is up, shown as a menu")
+    menus = [w for w in children(app) if w.get_role_name() == "menu"]
+    check(len(menus) == 1, f"one menu ({len(menus)})")
+    Atspi.Action.do_action(combo, 0)
+    Atspi.Action.do_action(compact, 0)
+    check(Atspi.Selection.select_child(combo, 2) is False, "while the menu is up, a pick is refused")
+    subprocess.run(["xdotool", "key", "Down", "Return"], timeout=DEADLINE)
+    check(wait_for(lambda: not menu_open(app)), "Down, Return: the menu closes")
+    check(not wait_for(lambda: menu_open(app), timeout=2.0), "and no press asked while it was up opens another")
+    check(wait_for(lambda: Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1]),
+          "having picked the next item")
+    check(program.poll() is None and "checked" not in states(compact),
+          "the program runs on, the box untouched by the click asked while the menu was up")
+    check(Atspi.Action.do_action(compact, 0) and wait_for(lambda: "checked" in states(compact)),
+          "with the menu gone, the box's click is taken again")
+
+    # Closed by its frame, the window obeys the bus no more.
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Division pas .*$"],
+                            capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+    subprocess.run([close_window, window[0]], check=True, timeout=DEADLINE)
+    check(wait_for(lambda: find(app, "frame", DIVISION) is None), "closed, the division window leaves the tree")
+    answer(lambda: Atspi.Action.do_action(combo, 0), False)
+    answer(lambda: Atspi.Action.do_action(compact, 0), False)
+    check(answer(lambda: Atspi.Selection.select_child(combo, 0), False) is False, "its list's pick is refused")
+    check(not wait_for(lambda: menu_open(app), timeout=2.0), "its list's press pops no menu")
+    check(answer(lambda: "checked" in states(compact), True), "its box's click changes nothing")
+    check(program.poll() is None, "the program runs on")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 def case_hostile(vorelk, close_window):
     launcher = start_launcher(True)
     # The 100 MB text takes longer than a screen reader's usual wait, the more
@@ -925,6 +1052,7 @@ CASES = {
     **{f"session-bus-{how}": lambda vorelk, close_window, how=how: case_slow_session_bus(vorelk, close_window, how)
        for how in ("stalls", "trickles", "trickles-to-a-bus")},
     "hostile": case_hostile,
+    "hostile-division": case_hostile_division,
 }
 
 CASES[sys.argv[1]](*sys.argv[2:])

@@ -352,7 +352,7 @@ void OnTextChange(Fl_Widget& widget, const TextChange& change) noexcept {
 }
 
 void TrackText(Accessible* field) {
-  auto* in = static_cast<Fl_Input_*>(field->widget);
+  auto* in = static_cast<Fl_Input_*>(field->widget.get());
   Seen& seen = *field->seen;
   // A change no notice told (a size that no longer agrees) is read whole,
   // once: a copy that failed for want of memory waits for the next change.
@@ -405,7 +405,7 @@ void OnAnnounce(Fl_Widget& widget) noexcept {
 // A drop-down list's pick: its old and new items and the list's selection;
 // its name is told again too, as GTK's combo box tells it.
 void TrackPick(Accessible* combo) {
-  const int picked = static_cast<Fl_Choice*>(combo->widget)->value();
+  const int picked = static_cast<Fl_Choice*>(combo->widget.get())->value();
   Seen& seen = *combo->seen;
   if (picked == seen.picked) return;
   const int was = seen.picked;
@@ -443,6 +443,7 @@ void TrackCurrentRow(Accessible* view, bool focus_came) {
     }
   }
   Accessible* row = PartFor(view->widget, Kind::Row, state->current);
+  HoldCurrentRow(view, row);
   g_signal_emit_by_name(view, "active-descendant-changed", row);
   atk_object_notify_state_change(ATK_OBJECT(row), ATK_STATE_FOCUSED, TRUE);
 }
@@ -461,7 +462,7 @@ void Track() {
     } else if (object->kind == Kind::LineView) {
       TrackCurrentRow(object, focus_moved && ATK_OBJECT(object) == focused_object);
     } else if (object->kind == Kind::RadioButton || object->kind == Kind::CheckBox) {
-      const bool checked = static_cast<Fl_Button*>(object->widget)->value() != 0;
+      const bool checked = static_cast<Fl_Button*>(object->widget.get())->value() != 0;
       if (checked != object->seen->checked) {
         object->seen->checked = checked;
         atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_CHECKED, checked);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <tuple>
@@ -25,6 +26,9 @@
 #include "forms/text.h"
 
 namespace forms::fltk::accessibility {
+
+// Takes a part being finalized out of the parts alive.
+void ForgetPart(Accessible* part);
 
 namespace {
 
@@ -72,11 +76,6 @@ Fl_Choice* ChoiceOf(Fl_Widget* w) { return dynamic_cast<Fl_Choice*>(w); }
 
 // A drop-down list's items (its menu array ends with an empty item).
 int ItemCount(Fl_Choice* choice) { return choice ? std::max(choice->size() - 1, 0) : 0; }
-
-// Rows are counted in ATK's int: beyond INT_MAX lines, the last ones are not offered.
-gint RowCount(const LineViewState& view) {
-  return static_cast<gint>(std::min(view.count, static_cast<std::size_t>(INT_MAX)));
-}
 
 std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
   std::vector<Fl_Widget*> children;
@@ -150,6 +149,15 @@ const FieldText* RowText(Accessible* a) {
 
 bool RowOnScreen(const Accessible* a, const LineViewState& view) {
   return a->seen->index >= view.top && a->seen->index - view.top < view.shown;
+}
+
+// A list that manages its rows shows the rows on screen as its children, as
+// GTK's lists do: what a reader asks of the list costs what the screen shows,
+// however many lines there are. Child i is line top + i.
+gint RowsOnScreen(const LineViewState& view) {
+  if (view.top >= view.count) return 0;
+  const std::size_t rows = std::min(view.shown, view.count - view.top);
+  return static_cast<gint>(std::min(rows, static_cast<std::size_t>(INT_MAX)));
 }
 
 void PartStates(Accessible* a, AtkStateSet* states) {
@@ -241,9 +249,15 @@ AtkRole GetRole(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   switch (a->kind) {
     case Kind::Root: return ATK_ROLE_APPLICATION;
-    case Kind::Window:
-      // The toolkit's only modal windows are its message boxes.
-      return a->widget && a->widget->as_window()->modal() ? ATK_ROLE_ALERT : ATK_ROLE_FRAME;
+    case Kind::Window: {
+      // An open drop-down list's items are drawn in a window of their own,
+      // modal too; the toolkit's other modal windows are its message boxes.
+      Fl_Window* window = a->widget ? a->widget->as_window() : nullptr;
+      if (window && (window->menu_window() || window->tooltip_window())) {
+        return window->menu_window() ? ATK_ROLE_MENU : ATK_ROLE_TOOL_TIP;
+      }
+      return window && window->modal() ? ATK_ROLE_ALERT : ATK_ROLE_FRAME;
+    }
     case Kind::Panel: return ATK_ROLE_PANEL;
     case Kind::Label: return ATK_ROLE_LABEL;
     case Kind::RadioButton: return ATK_ROLE_RADIO_BUTTON;
@@ -286,7 +300,7 @@ gint GetNChildren(AtkObject* object) {
     case Kind::Menu: return ItemCount(ChoiceOf(a->widget));
     case Kind::LineView: {
       const std::optional<LineViewState> view = LineViewOf(a->widget);
-      return view ? RowCount(*view) : 0;
+      return view ? RowsOnScreen(*view) : 0;
     }
     default: return static_cast<gint>(ExposedChildren(a->widget).size());
   }
@@ -297,9 +311,14 @@ AtkObject* RefChild(AtkObject* object, gint index) {
   Accessible* child = nullptr;
   if (a->kind == Kind::Root) {
     if (index >= 0 && index < static_cast<gint>(RootWindows().size())) child = RootWindows()[index];
-  } else if (a->kind == Kind::ComboBox || a->kind == Kind::Menu || a->kind == Kind::LineView) {
+  } else if (a->kind == Kind::LineView) {
+    const std::optional<LineViewState> view = LineViewOf(a->widget);
+    if (view && index >= 0 && index < RowsOnScreen(*view)) {
+      child = PartFor(a->widget, Kind::Row, view->top + static_cast<std::size_t>(index));
+    }
+  } else if (a->kind == Kind::ComboBox || a->kind == Kind::Menu) {
     if (a->widget && index >= 0 && index < GetNChildren(object)) {
-      const Kind part = a->kind == Kind::ComboBox ? Kind::Menu : a->kind == Kind::Menu ? Kind::MenuItem : Kind::Row;
+      const Kind part = a->kind == Kind::ComboBox ? Kind::Menu : Kind::MenuItem;
       child = PartFor(a->widget, part, static_cast<std::size_t>(index));
     }
   } else if (IsPart(a->kind)) {
@@ -315,6 +334,13 @@ gint GetIndexInParent(AtkObject* object) {
   Accessible* a = AsAccessible(object);
   // A notification is not among its window's children: it is only ever told of.
   if (a->kind == Kind::Root || a->kind == Kind::Notification || !a->widget) return -1;
+  // A row's place is among the rows on screen; off screen it has none.
+  if (a->kind == Kind::Row) {
+    const std::optional<LineViewState> view = LineViewOf(a->widget);
+    return view && RowOnScreen(a, *view) && a->seen->index < view->count
+               ? static_cast<gint>(a->seen->index - view->top)
+               : -1;
+  }
   // A part's index is below its parent's count, itself an int.
   if (IsPart(a->kind)) return static_cast<gint>(std::min(a->seen->index, static_cast<std::size_t>(INT_MAX)));
   if (a->kind == Kind::Window) {
@@ -387,8 +413,12 @@ AtkStateSet* RefStateSet(AtkObject* object) {
 
 void Finalize(GObject* object) {
   Accessible* a = AsAccessible(object);
-  if (a->widget) Fl::release_widget_pointer(a->widget);
+  if (a->seen) {
+    if (IsPart(a->kind)) ForgetPart(a);
+    HoldCurrentRow(a, nullptr);
+  }
   delete a->seen;
+  a->widget.~WatchedWidget();
   G_OBJECT_CLASS(parent_class)->finalize(object);
 }
 
@@ -409,7 +439,8 @@ void AccessibleClassInit(gpointer klass, gpointer) {
 
 void AccessibleInit(GTypeInstance* instance, gpointer) {
   Accessible* a = AsAccessible(instance);
-  a->widget = nullptr;
+  // GLib's memory, zeroed: the watched pointer is made in it, and ended by Finalize.
+  new (&a->widget) WatchedWidget();
   a->kind = Kind::Hidden;
   // GLib calls this: a failure leaves no Seen, which ObjectFor and Root check.
   try {
@@ -469,6 +500,34 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
   }
 }
 
+// The child under a point. A list answers from its rows on screen alone, in
+// time that does not depend on how many lines it has.
+AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType coords) {
+  Accessible* a = AsAccessible(component);
+  if (!a->widget && a->kind != Kind::Root) return nullptr;
+  if (a->kind == Kind::LineView) {
+    const std::optional<LineViewState> view = LineViewOf(a->widget);
+    gint vx = 0, vy = 0, vw = 0, vh = 0;
+    GetExtents(component, &vx, &vy, &vw, &vh, coords);
+    if (!view || view->row_height <= 0 || !atk_component_contains(component, x, y, coords)) return nullptr;
+    // The text's top in the same coordinates as the view's box.
+    const long long top = static_cast<long long>(vy) + (view->text_y - a->widget->y());
+    const long long from_top = static_cast<long long>(y) - top;
+    if (from_top < 0) return nullptr;
+    const long long row = from_top / view->row_height;
+    if (row >= RowsOnScreen(*view)) return nullptr;
+    return ATK_OBJECT(g_object_ref(PartFor(a->widget, Kind::Row, view->top + static_cast<std::size_t>(row))));
+  }
+  const gint count = atk_object_get_n_accessible_children(ATK_OBJECT(a));
+  for (gint i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(ATK_OBJECT(a), i);
+    if (!child) continue;
+    if (ATK_IS_COMPONENT(child) && atk_component_contains(ATK_COMPONENT(child), x, y, coords)) return child;
+    g_object_unref(child);
+  }
+  return nullptr;
+}
+
 // A part takes the focus for its widget.
 gboolean GrabFocus(AtkComponent* component) {
   Fl_Widget* w = WidgetOf(component);
@@ -479,12 +538,19 @@ void ComponentInit(gpointer iface, gpointer) {
   auto* component = static_cast<AtkComponentIface*>(iface);
   component->get_extents = Guarded<GetExtents>;
   component->grab_focus = Guarded<GrabFocus>;
+  component->ref_accessible_at_point = Guarded<RefAccessibleAtPoint>;
 }
 
 // --- AtkAction ------------------------------------------------------------------
 
-// What a click does, as FLTK's own Space on a focused button does it.
+// A drop-down list's press asked and not yet run: a second one is refused.
+bool press_pending = false;
+
+// What a click does, as FLTK's own Space on a focused button does it. Asked
+// again when it runs: a menu or a box opened since would run it inside its own
+// loop.
 void Click(Fl_Widget* widget) {
+  if (!ActionAllowed(widget)) return;
   // A drop-down list's press opens its list, as a click on it does.
   if (Fl_Choice* choice = ChoiceOf(widget)) {
     if (!choice->active_r() || ItemCount(choice) == 0) return;
@@ -516,19 +582,21 @@ void Click(Fl_Widget* widget) {
 // a click that opens a modal box would otherwise hold the accessibility bus
 // inside that call until the box is closed.
 void ClickLater(void* data) {
-  auto** watched = static_cast<Fl_Widget**>(data);
-  Fl_Widget* widget = *watched;
-  Fl::release_widget_pointer(*watched);
+  auto* watched = static_cast<WatchedWidget*>(data);
+  Fl_Widget* widget = watched->get();
   delete watched;
+  if (widget && ChoiceOf(widget)) press_pending = false;
   if (widget) Click(widget);
 }
 
 gboolean DoAction(AtkAction* action, gint index) {
   Fl_Widget* w = WidgetOf(action);
-  if (index != 0 || !w || !w->active_r()) return FALSE;
-  auto** watched = new Fl_Widget*(w);
-  Fl::watch_widget_pointer(*watched);
+  if (index != 0 || !w || !w->active_r() || !ActionAllowed(w)) return FALSE;
+  const bool opens_menu = ChoiceOf(w) != nullptr;
+  if (opens_menu && press_pending) return FALSE;
+  auto* watched = new WatchedWidget(w);
   Fl::add_timeout(0.0, ClickLater, watched);
+  press_pending = press_pending || opens_menu;
   return TRUE;
 }
 
@@ -670,6 +738,21 @@ void GetCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* wid
   *width = pixels(fl_width(in->value() + b, e - b));
 }
 
+// The box of characters [start, end), clamped to the text: answered at once,
+// where ATK's own answer asks every offset up to `end`.
+void GetRangeExtents(AtkText* text, gint start, gint end, AtkCoordType coords, AtkTextRectangle* rect) {
+  *rect = AtkTextRectangle{0, 0, 0, 0};
+  GetExtents(ATK_COMPONENT(text), &rect->x, &rect->y, &rect->width, &rect->height, coords);
+  Fl_Input_* in = InputOf(text);
+  if (!in || !in->window() || !in->window()->shown()) return;
+  const Span span = TextOf(text).Range(start, end);
+  fl_font(in->textfont(), in->textsize());
+  const int b = FieldByte(text, in, span.start), e = FieldByte(text, in, span.end);
+  const auto pixels = [](double width) { return static_cast<int>(std::min(width, double{INT_MAX / 2})); };
+  rect->x = pixels(static_cast<double>(rect->x) + Fl::box_dx(in->box()) + fl_width(in->value(), b));
+  rect->width = pixels(fl_width(in->value() + b, e - b));
+}
+
 gint GetNSelections(AtkText* text) {
   Fl_Input_* in = InputOf(text);
   return in && in->position() != in->mark() ? 1 : 0;
@@ -714,6 +797,7 @@ void TextInit(gpointer iface, gpointer) {
   t->get_run_attributes = Guarded<GetRunAttributes>;
   t->get_default_attributes = Guarded<GetDefaultAttributes>;
   t->get_character_extents = Guarded<GetCharacterExtents>;
+  t->get_range_extents = Guarded<GetRangeExtents>;
   t->get_n_selections = Guarded<GetNSelections>;
   t->get_selection = Guarded<GetSelection>;
   t->set_selection = Guarded<SetSelection>;
@@ -849,7 +933,9 @@ gboolean IsChildSelected(AtkSelection* selection, gint index) {
 // The program's own pick: the list tells the change, as when the user picks.
 gboolean PickItem(AtkSelection* selection, gint index) {
   Fl_Choice* choice = SelectionChoice(selection);
-  if (!choice || !choice->active_r() || index < 0 || index >= ItemCount(choice)) return FALSE;
+  if (!choice || !choice->active_r() || !ActionAllowed(choice) || index < 0 || index >= ItemCount(choice)) {
+    return FALSE;
+  }
   if (choice->value() != index) {
     choice->value(index);
     choice->redraw();
@@ -947,6 +1033,25 @@ void GetRowCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* 
   *width = offset < count ? static_cast<int>(view.column_width) : 0;
 }
 
+// The cells of characters [start, end) of a row, clamped to its text and to
+// the columns on screen; none off screen. Asked for (0, INT_MAX), the row
+// answers in one step.
+void GetRowRangeExtents(AtkText* text, gint start, gint end, AtkCoordType coords, AtkTextRectangle* rect) {
+  *rect = AtkTextRectangle{0, 0, 0, 0};
+  GetExtents(ATK_COMPONENT(text), &rect->x, &rect->y, &rect->width, &rect->height, coords);
+  Accessible* a = AsAccessible(text);
+  LineViewState view;
+  const FieldText* t = RowTextOf(text);
+  if (!t || !host.line_view_state || !host.line_view_state(*a->widget, view) || rect->height == 0) return;
+  const Span span = t->Range(start, end);
+  const double left = static_cast<double>(view.left);
+  const double from = std::clamp((span.start - left) * view.column_width, 0.0, static_cast<double>(view.text_w));
+  const double to = std::clamp((span.end - left) * view.column_width, 0.0, static_cast<double>(view.text_w));
+  rect->x += static_cast<int>(from);
+  rect->width = static_cast<int>(to - from);
+  if (rect->width == 0 && span.start != span.end) rect->height = 0;
+}
+
 void RowTextInit(gpointer iface, gpointer) {
   auto* t = static_cast<AtkTextIface*>(iface);
   t->get_text = Guarded<GetRowText>;
@@ -958,6 +1063,7 @@ void RowTextInit(gpointer iface, gpointer) {
   t->get_run_attributes = Guarded<GetRowRunAttributes>;
   t->get_default_attributes = Guarded<GetRowDefaultAttributes>;
   t->get_character_extents = Guarded<GetRowCharacterExtents>;
+  t->get_range_extents = Guarded<GetRowRangeExtents>;
 }
 
 void WindowInit(gpointer, gpointer) {}
@@ -1000,16 +1106,38 @@ std::unordered_map<Fl_Widget*, Accessible*>& Objects() {
   return objects;
 }
 
+// Every part alive, by its widget, kind and index; not held by this map: a
+// part leaves it as it is finalized.
 using PartKey = std::tuple<Fl_Widget*, Kind, std::size_t>;
 std::map<PartKey, Accessible*>& Parts() {
   static std::map<PartKey, Accessible*> parts;
   return parts;
 }
 
-// Rows no one else holds are let go once there are more parts than this, so
-// that a reader walking tens of millions of rows does not keep an object for
-// each; one that still asks an old row by its path is then told it is gone.
-constexpr std::size_t kKeptParts = std::size_t{1} << 16;
+// A drop-down list's menu and items, held while the list lives (a few each).
+std::vector<Accessible*>& HeldItems() {
+  static std::vector<Accessible*> held;
+  return held;
+}
+
+// The rows made last, held so that a reader may still ask a row it was just
+// given; each row made lets the oldest go, so that a reader walking millions
+// of rows keeps no object for each, and no turn of the loop looks at them. A
+// row still held by someone else lives on; one asked by its old path after it
+// went is told it is gone.
+constexpr std::size_t kKeptRows = 4096;
+std::deque<Accessible*>& RecentRows() {
+  static std::deque<Accessible*> rows;
+  return rows;
+}
+
+// What a dead widget's object held: its copies of texts, its current row. The
+// object itself may live on in a reader's hands, answering as defunct.
+void LetGoOf(Accessible* a) {
+  if (!a->seen) return;
+  HoldCurrentRow(a, nullptr);
+  *a->seen = Seen{};
+}
 
 }  // namespace
 
@@ -1061,7 +1189,6 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   }
   a->kind = kind;
   a->widget = widget;
-  Fl::watch_widget_pointer(a->widget);
   atk_object_initialize(ATK_OBJECT(a), nullptr);
   // What it is now is what it was: only later changes are events.
   Seen& seen = *a->seen;
@@ -1102,7 +1229,6 @@ Accessible* NotificationFor(Fl_Widget* field) {
   }
   a->kind = Kind::Notification;
   a->widget = field;
-  Fl::watch_widget_pointer(a->widget);
   atk_object_initialize(ATK_OBJECT(a), nullptr);
   if (it != notifications.end()) {
     g_object_unref(it->second);
@@ -1138,6 +1264,12 @@ Accessible* FindPart(Fl_Widget* widget, Kind kind, std::size_t index) {
   return it != parts.end() && it->second->widget == widget ? it->second : nullptr;
 }
 
+void ForgetPart(Accessible* part) {
+  auto& parts = Parts();
+  auto it = parts.find(PartKey{part->seen->part_of, part->kind, part->seen->index});
+  if (it != parts.end() && it->second == part) parts.erase(it);
+}
+
 Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index) {
   if (Accessible* part = FindPart(widget, kind, index)) return part;
   Accessible* a = AsAccessible(g_object_new(TypeFor(kind), nullptr));
@@ -1148,15 +1280,45 @@ Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index) {
   a->kind = kind;
   a->widget = widget;
   a->seen->index = index;
-  Fl::watch_widget_pointer(a->widget);
+  a->seen->part_of = widget;
   atk_object_initialize(ATK_OBJECT(a), nullptr);
-  auto& parts = Parts();
-  auto [it, added] = parts.emplace(PartKey{widget, kind, index}, a);
-  if (!added) {
-    g_object_unref(it->second);
-    it->second = a;
+  try {
+    // An entry left by a widget deleted where this one is now names a part
+    // that lives on elsewhere: this one takes its place.
+    Parts()[PartKey{widget, kind, index}] = a;
+    if (kind == Kind::Row) {
+      RecentRows().push_back(a);
+    } else {
+      HeldItems().push_back(a);
+    }
+  } catch (...) {
+    g_object_unref(a);
+    throw;
+  }
+  auto& rows = RecentRows();
+  if (rows.size() > kKeptRows) {
+    Accessible* oldest = rows.front();
+    rows.pop_front();
+    g_object_unref(oldest);
   }
   return a;
+}
+
+void HoldCurrentRow(Accessible* view, Accessible* row) {
+  Accessible* was = view->seen->current_row;
+  if (was == row) return;
+  view->seen->current_row = row ? AsAccessible(g_object_ref(row)) : nullptr;
+  if (was) g_object_unref(was);
+}
+
+bool ActionAllowed(Fl_Widget* widget) {
+  Fl_Window* top = widget->top_window();
+  // A window closed is hidden, not deleted: its controls no longer obey.
+  if (!top || !top->shown() || !widget->visible_r()) return false;
+  // An open menu has every event; behind a modal box the user reaches nothing.
+  if (Fl::grab()) return false;
+  Fl_Window* modal = Fl::modal();
+  return !modal || modal == top;
 }
 
 std::optional<LineViewState> LineViewOf(Fl_Widget* widget) {
@@ -1179,40 +1341,35 @@ std::vector<Accessible*> AllObjects() {
 }
 
 void ForgetDeadObjects() {
+  ++turn;
+  bool died = false;
   for (auto* objects : {&Objects(), &Notifications()}) {
     for (auto it = objects->begin(); it != objects->end();) {
       if (it->second->widget) {
         ++it;
         continue;
       }
-      g_object_unref(it->second);
+      died = true;
+      Accessible* dead = it->second;
       it = objects->erase(it);
+      LetGoOf(dead);
+      g_object_unref(dead);
     }
   }
-  // Rows no one else holds go once there are many, but a view's current row,
-  // which a screen reader follows, stays.
-  auto& parts = Parts();
-  const bool crowded = parts.size() > kKeptParts;
-  std::unordered_map<Fl_Widget*, std::size_t> current;
-  const auto is_current = [&](Accessible* row) {
-    auto it = current.find(row->widget);
-    if (it == current.end()) {
-      const std::optional<LineViewState> view = LineViewOf(row->widget);
-      it = current.emplace(row->widget, view ? view->current : 0).first;
-    }
-    return it->second == row->seen->index;
-  };
-  for (auto it = parts.begin(); it != parts.end();) {
-    Accessible* part = it->second;
-    const bool spare = crowded && part->kind == Kind::Row && G_OBJECT(part)->ref_count == 1 && !is_current(part);
-    if (part->widget && !spare) {
-      ++it;
-      continue;
-    }
-    g_object_unref(part);
-    it = parts.erase(it);
-  }
-  ++turn;
+  if (!died) return;
+  // Only when widgets died: the parts they had go with them, and the text of
+  // a row read last.
+  reading = RowReading{};
+  std::vector<Accessible*> dead;
+  auto& items = HeldItems();
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](Accessible* part) { return !part->widget && (dead.push_back(part), true); }),
+              items.end());
+  auto& rows = RecentRows();
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [&](Accessible* row) { return !row->widget && (dead.push_back(row), true); }),
+             rows.end());
+  for (Accessible* part : dead) g_object_unref(part);
 }
 
 Accessible* FindObject(Fl_Widget* widget) {

@@ -11,6 +11,7 @@
 
 #include "forms/fltk/a11y/field_text.h"
 #include "forms/fltk/a11y/module.h"
+#include "forms/fltk/watched.h"
 
 class Fl_Widget;
 
@@ -45,6 +46,8 @@ enum class Kind {
   LineView, Row, Notification, Hidden
 };
 
+struct Accessible;
+
 // What an accessible object last told about its widget, so that only the
 // differences are sent.
 struct Seen {
@@ -62,6 +65,8 @@ struct Seen {
   int picked = -1;        // a drop-down list's item
   std::size_t current = 0;       // a line view's current line
   unsigned long generation = 0;  // and its lines
+  Accessible* current_row = nullptr;  // a line view's, held while current
+  Fl_Widget* part_of = nullptr;  // a part's widget as made, its key among the parts (never read through)
 };
 
 // One accessible object per widget (and one root for the program). `widget`
@@ -69,7 +74,7 @@ struct Seen {
 // then answers as defunct. A part's `widget` is the widget it belongs to.
 struct Accessible {
   AtkObject parent;
-  Fl_Widget* widget;
+  WatchedWidget widget;
   Kind kind;
   Seen* seen;
 };
@@ -88,7 +93,9 @@ std::vector<Accessible*>& RootWindows();
 // The notification that reads out `field`'s text, made on first use.
 Accessible* NotificationFor(Fl_Widget* field);
 // The part `index` of `kind` (Menu, MenuItem, Row) of `widget`, made on first
-// use; kept while something else holds it too, or while few are made.
+// use. A drop-down list's menu and items are kept while the list lives; a row
+// while something else holds it, or until a few hundred rows were made after
+// it (a view's current row is held by the view).
 Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index);
 // The part made so far, or null.
 Accessible* FindPart(Fl_Widget* widget, Kind kind, std::size_t index);
@@ -98,8 +105,13 @@ std::optional<LineViewState> LineViewOf(Fl_Widget* widget);
 std::string AnnouncedText(Fl_Widget& widget);
 // Every object made so far for a widget (live or defunct).
 std::vector<Accessible*> AllObjects();
-// Drops the objects whose widget is gone.
+// Drops the objects whose widget is gone, and what they held.
 void ForgetDeadObjects();
+// Holds `row` as `view`'s current row (null: none), letting the old one go.
+void HoldCurrentRow(Accessible* view, Accessible* row);
+// Whether an action on `widget` may run now: its window is shown and no menu
+// or box holds the user elsewhere (their loops would nest).
+bool ActionAllowed(Fl_Widget* widget);
 
 // The field rule from the program.
 void SetHost(const Host& host);
