@@ -420,6 +420,14 @@ void TLineView::MoveByUser(std::size_t index) {
 
 void TLineView::Changed() { Native().LineViewChanged(); }
 
+void TLineView::Refresh() {
+  if (source_ && source_->LineCount() != count_) {
+    SetSource(source_);
+    return;
+  }
+  Changed();
+}
+
 // --- TForm --------------------------------------------------------------------
 
 namespace {

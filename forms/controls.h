@@ -289,6 +289,10 @@ class TLineView : public TControl {
   // with a quarter of the view before them, so what leads there shows too.
   void ShowCharacters(std::size_t first, std::size_t last);
 
+  // The same lines, drawn again: their styles or band moved (a new step), not
+  // their number. The scroll position and the current line stay.
+  void Refresh();
+
   // The first line and the first column in view.
   std::size_t TopLine() const { return top_; }
   std::size_t LeftColumn() const { return left_; }

@@ -195,6 +195,7 @@ const forms::TFormLayout& FormDivisionLayout() {
           CONTROL(LabelScore, kBottomRight, TControlKind::Label, "", {596, 620, 388, 16}, -1, "",
               {}),
       },
+      true,
   };
   return layout;
 }
