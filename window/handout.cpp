@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "forms/text.h"
@@ -118,10 +117,11 @@ std::size_t LongestLine(const std::vector<HandoutLine>& lines) {
   return longest;
 }
 
+// With a dot whatever the locale says: CSS reads no other.
 std::string Points(double points) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2fpt", points);
-  return text;
+  const auto hundredths = static_cast<long>(points * 100 + 0.5);
+  const std::string cents = std::to_string(hundredths % 100);
+  return std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents + "pt";
 }
 
 // Lines in <pre> blocks sized for print: one block when the longest line fits
@@ -168,8 +168,9 @@ void AppendParagraph(std::string& out, const char* css_class, std::string_view a
   out += "</p>\n";
 }
 
-// Colours keep 4.5:1 against their background and the step's background 3:1
-// against white edges by its border; every mark also has a cue without colour.
+// Every text colour keeps 4.5:1 or more against its background (the step's
+// yellow included); the step's rows stand out from the page at 4.9:1 by their
+// border, as the yellow alone would not; every mark also has a cue without colour.
 constexpr const char* kStyle = R"(
 @page { size: A4; margin: 15mm; }
 html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
