@@ -12,7 +12,7 @@
 #include "forms/dialogs.h"
 #include "forms/files.h"
 #include "forms/text.h"
-#include "window/handout.h"
+#include "window/division_handout.h"
 
 namespace {
 
@@ -30,16 +30,6 @@ forms::TTextStyle StyleOf(calc::Mark mark) {
     case calc::Mark::kFlipped: return forms::TTextStyle::kInverse;
   }
   return forms::TTextStyle::kPlain;
-}
-
-HandoutMark HandoutMarkOf(calc::Mark mark) {
-  switch (mark) {
-    case calc::Mark::kQuotientBit: return HandoutMark::kQuotientBit;
-    case calc::Mark::kDivided: return HandoutMark::kDivided;
-    case calc::Mark::kBroughtDown: return HandoutMark::kBroughtDown;
-    case calc::Mark::kFlipped: return HandoutMark::kFlipped;
-  }
-  return HandoutMark::kDivided;
 }
 
 // One of the window's three views over the session's slices, with their marks.
@@ -79,10 +69,6 @@ forms::TColor ToneColor(Tone tone) {
   }
   return forms::clMaroon;
 }
-
-// A handout prints the division's lines only while a page can hold them.
-constexpr std::size_t kHandoutSteps = 2000;
-constexpr std::size_t kHandoutSummaryLines = 2000;
 
 }  // namespace
 
@@ -330,56 +316,10 @@ void TFormDivision::Save() {
   const std::optional<std::string> path =
       forms::AskSaveFileName(*this, Ansi("Enregistrer la division"), "division.html", Ansi("Page HTML"), "html");
   if (!path) return;
-  const std::string failure = forms::WriteFileAtomically(*path, HandoutHtml(Handout()));
+  const std::string failure = forms::WriteFileAtomically(*path, HandoutHtml(HandoutOf(session_)));
   if (failure.empty()) {
     SayTone(*LabelStepMessage, Ansi("enregistré : ") + *path, Tone::kInfo);
   } else {
     SayTone(*LabelStepMessage, failure, Tone::kError);
   }
-}
-
-HandoutInput TFormDivision::Handout() const {
-  const DivisionSession& s = session_;
-  HandoutInput in;
-  in.title = Ansi("Division pas à pas");
-  const std::size_t summary = std::min(s.SummaryLineCount(), kHandoutSummaryLines);
-  for (std::size_t i = 0; i < summary; ++i) in.summary.push_back(s.SummaryLine(i));
-  if (summary < s.SummaryLineCount()) in.summary.push_back("\x85");
-
-  const auto lines_of = [&s](View view) {
-    std::vector<HandoutLine> lines;
-    for (std::size_t i = 0; i < s.LineCount(view); ++i) {
-      DivisionSession::Slice slice = s.LineSlice(view, i, 0, s.LineLength(view, i));
-      HandoutLine line{std::move(slice.text), {}};
-      for (const calc::MarkRun& run : slice.marks) line.runs.push_back({run.first, run.count, HandoutMarkOf(run.mark)});
-      lines.push_back(std::move(line));
-    }
-    return lines;
-  };
-  if (s.StepCount() > kHandoutSteps) {
-    in.division_note = Ansi("La division compte ") + std::to_string(s.StepCount()) +
-                       Ansi(" étapes : trop longue pour être imprimée ; le résumé la donne.");
-    in.verdict = s.VerdictLine();
-    return in;
-  }
-  in.division = lines_of(View::kDivision);
-  if (s.StepCount() != 0) {
-    in.step_first = s.CurrentLine();
-    in.step_last = std::min(in.division.size(), s.CurrentLine() + calc::DivisionLayout::kLinesPerStep);
-  }
-  in.step_text = s.StepLineText();
-  in.verdict = s.VerdictLine();
-  in.receiver = lines_of(View::kReceived);
-
-  // The sheet: the whole division, every step, its bits to find left blank:
-  // the quotient, each step's subtrahend and remainder, and R.
-  const calc::DivisionLayout whole(s.Division(), calc::LayoutOptions{false, s.Grouped(), SIZE_MAX});
-  for (std::size_t i = 0; i < whole.LineCount(); ++i) in.exercise.push_back(whole.Line(i));
-  const std::size_t first_step = whole.LineOfStep(0);
-  for (std::size_t i = 0; i < whole.LineCount(); ++i) {
-    const bool quotient = i == 1;
-    const bool row = i >= first_step && (i - first_step) % calc::DivisionLayout::kLinesPerStep != 1;
-    if (s.StepCount() != 0 && (quotient || row)) in.blank_rows.push_back(i);
-  }
-  return in;
 }

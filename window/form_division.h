@@ -10,7 +10,6 @@
 #include "forms/controls.h"
 #include "forms/layout.h"
 #include "window/division_session.h"
-#include "window/handout.h"
 
 // Shows the division the main window's remainder comes from, step by step, and
 // what a receiver makes of the frame. Its controls only show and drive a
@@ -115,7 +114,6 @@ class TFormDivision : public forms::TForm {
   void Copy(const std::string& text);
   // « Enregistrer… »: the handout, written whole or not at all.
   void Save();
-  HandoutInput Handout() const;
   // A status line's new text, read out to a screen reader once the window is up.
   void Say(forms::TLabel& label, const std::string& text);
   // The same in the colour of what it says (right, wrong, a refusal).
