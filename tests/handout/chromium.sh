@@ -98,7 +98,7 @@ check() {
 }
 
 # The textbook's example: 1101011011 divided by 10011, at its fourth step.
-check textbook "10011 ) 1101 0110 1100 00"
+check textbook "10011 ) 11010110110000"
 # A CRC-32 of a 64-bit message: lines wider than A4 even in small print,
 # printed in bands of columns.
 check crc32 "colonnes 1 à" 1011001110001111101100111000111110110011100011111011001110001111 \
