@@ -49,8 +49,8 @@ class Widget {
   virtual void SetItems(const std::vector<std::string>& items) { (void)items; }
   virtual int ItemIndex() const { return -1; }
   virtual void SetItemIndex(int index) { (void)index; }
-  // Line views: the model they draw and report to (set once, before any
-  // drawing; it outlives the widget), and the notice that it changed.
+  // Line views: the model they draw and report to (set as the view is made,
+  // and reset to null before the widget goes), and the notice that it changed.
   virtual void SetLineViewModel(LineViewModel* model) { (void)model; }
   virtual void LineViewChanged() {}
   // Where the parent's client area lies in its form, in layout pixels; sent
@@ -59,9 +59,8 @@ class Widget {
     (void)left;
     (void)top;
   }
-  // Check boxes, drop-down lists, line views and edits: what runs on the user's
-  // changes (their CreateWidget is given none); an edit's program-set text is
-  // no change.
+  // Check boxes, drop-down lists and edits: what runs on the user's changes
+  // (their CreateWidget is given none); an edit's program-set text is no change.
   virtual void SetOnChange(std::function<void()> handler) { (void)handler; }
   // Edits: Return or keypad Enter in the field, with Shift or nothing held.
   virtual void SetOnReturn(std::function<void()> handler) { (void)handler; }
@@ -89,8 +88,8 @@ enum class LineKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight,
 
 // What a line view's backend draws, and whom it tells what the user did: the
 // view (TLineView) decides every scroll and every move, once for all backends.
-// The backend draws rows [Top(), Top() + rows) from column Left(), and calls
-// LineViewChanged's redraw when told.
+// The backend draws rows [Top(), Top() + rows) from column Left(), again at
+// each LineViewChanged.
 class LineViewModel {
  public:
   virtual ~LineViewModel() = default;
@@ -145,9 +144,9 @@ inline std::size_t BarValue(int position, std::size_t max, int positions) {
 }
 
 // `parent` is null for a form and a form or panel otherwise. `on_click` runs when
-// a button is pressed (by mouse or keyboard). Check boxes, drop-down lists and
-// line views are given theirs by SetOnChange: a box toggled, an item picked, the
-// current line moved, by the user; what the program sets itself runs nothing.
+// a button is pressed (by mouse or keyboard). Check boxes and drop-down lists
+// are given theirs by SetOnChange: a box toggled, an item picked, by the user;
+// what the program sets itself runs nothing. Line views tell their model.
 std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<void()> on_click);
 
 // A key that runs `handler` wherever the focus is in `form`, before any

@@ -69,6 +69,13 @@ class LineView : public ControlWindow {
     Measure();
   }
 
+  // The bar goes right below the list in the z-order, where it takes no place
+  // between a label and the control it names.
+  void FollowInTabOrder(native::Widget* previous) override {
+    ControlWindow::FollowInTabOrder(previous);
+    SetWindowPos(bar_, Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
   // Another height re-measures the rows and columns: the model keeps its
   // current line in sight.
   void SetFont(const TFont& font) override {

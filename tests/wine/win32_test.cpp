@@ -1377,6 +1377,27 @@ TEST_F(ControlsTest, ALineViewReachesTheLastColumnOfA40000CharacterLineByItsBarA
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0x7FFF);
 }
 
+TEST_F(ControlsTest, ALineViewInALargerFaceMeasuresAgainAndKeepsTheCurrentLineInView) {
+  auto* view = form_->Find<forms::TLineView>("View");
+  view->SetLines(1000, [](std::size_t i) { return std::to_string(i) + std::string(300, '1'); });
+  const HWND list = Handle("View");
+  const std::size_t rows = view->Rows(), columns = view->Columns();
+  const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  view->SetCurrentLine(rows - 1);
+  // Twice the height, as a zoom asks: fewer rows and columns fit.
+  view->SetFont(forms::TFont{"Courier New", -22, forms::clBlack});
+  EXPECT_GT(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), height);
+  EXPECT_LT(view->Rows(), rows);
+  EXPECT_LT(view->Columns(), columns);
+  const auto top = static_cast<std::size_t>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  EXPECT_EQ(top, view->TopLine()) << "the list shows the view's first line";
+  EXPECT_LE(top, rows - 1);
+  EXPECT_LT(rows - 1 - top, view->Rows()) << "the current line stays in view";
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), static_cast<LRESULT>(rows - 1));
+  view->SetFont(forms::TFont{"Courier New", -11, forms::clBlack});
+  EXPECT_EQ(view->Rows(), rows);
+}
+
 // A line view's accessible object, as a screen reader gets it (WM_GETOBJECT).
 struct RowsObject {
   explicit RowsObject(HWND list) {
