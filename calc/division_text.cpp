@@ -146,6 +146,11 @@ std::optional<std::size_t> DivisionLayout::ColumnOfCharacter(std::size_t index) 
   return shifted / 5 * 4 + shifted % 5 - offset_;
 }
 
+std::pair<std::size_t, std::size_t> DivisionLayout::CharactersOfColumns(std::size_t first, std::size_t last) const {
+  if (first >= last) return {CharacterOfColumn(first), CharacterOfColumn(first)};
+  return {CharacterOfColumn(first), CharacterOfColumn(last - 1) + 1};
+}
+
 DivisionLayout::Shape DivisionLayout::RemainderShape() const {
   const std::size_t size = division_.dividend().size();
   return {Kind::kBits, "R", division_.StepCount(), size, division_.remainder(), {}};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/bit_vector.h"
@@ -53,20 +54,20 @@ struct MarkRun {
 // The layout, for the generator 10011 and the message 1101011011 (grouped; its
 // first steps and its last):
 //
-//               2    6   10   14
+//              2    6   10   14
 //     Q            11 0000 1010
 //             __ ____ ____ vvvv  v : 4 zéros ajoutés
 //     10011 ) 11 0101 1011 0000
 //             10 011
 //             ------
-//              1 0001
+//              1 0011
 //              1 0011
 //              ------
-//                0010 1
+//                0000 1
 //     ...
-//                         0111 0
-//                         0000 0
-//                         ------
+//                        0 1110
+//                        0 0000
+//                        ------
 //     R                    1110
 //
 // Without groups the same division reads 10011 ) 11010110110000, each row's
@@ -133,6 +134,9 @@ class DivisionLayout {
   // The column under character `index`: none in the margin, on a blank between
   // two groups, or past the dividend's last column.
   std::optional<std::size_t> ColumnOfCharacter(std::size_t index) const;
+  // The characters [first, last) that columns [first, last) span, the blanks
+  // between them included: what a view keeps in sight for a step's rows.
+  std::pair<std::size_t, std::size_t> CharactersOfColumns(std::size_t first, std::size_t last) const;
 
   // What step `step` marks in characters [first, first + count) of `line`,
   // runs relative to `first`, in order, clipped to the slice; a run spans the

@@ -303,6 +303,8 @@ TEST(DivisionLayout, ColumnsAndCharactersMapBothWays) {
   EXPECT_EQ(layout.ColumnOfCharacter(m + 12503), std::nullopt);
   EXPECT_EQ(layout.ColumnOfCharacter(m - 1), std::nullopt);
   EXPECT_EQ(layout.ColumnOfCharacter(SIZE_MAX), std::nullopt);
+  EXPECT_EQ(layout.CharactersOfColumns(2, 8), std::make_pair(m + 2, m + 10));
+  EXPECT_EQ(layout.CharactersOfColumns(5, 5), std::make_pair(m + 6, m + 6));
   // Every character of the dividend's line is a column or a blank, and the
   // columns come in order, each once.
   const std::string dividend = layout.Line(DivisionLayout::kDividendLine);
