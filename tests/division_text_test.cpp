@@ -340,6 +340,24 @@ TEST(DivisionLayout, TheStepsRemainderAsItsRowWritesIt) {
   EXPECT_THROW(grouped.StepRemainderText(10), std::out_of_range);
 }
 
+// A dividend no longer than the generator's degree is its own remainder: no step.
+TEST(DivisionLayout, NoStepAtAll) {
+  const Division d(BitVector::FromBitString("101"), DivisorFromBits("10011"));
+  for (const LayoutOptions options : {LayoutOptions{}, LayoutOptions{true, true}, LayoutOptions{false, true, 0}}) {
+    const DivisionLayout layout(d, options);
+    // Grouped, the ruler numbers the end of the one group, bit 3.
+    const std::string ruler = options.grouped ? "          3" : "";
+    EXPECT_EQ(Lines(layout), ruler + "\nQ\n        ___\n10011 ) 101\nR       101\n");
+    EXPECT_EQ(layout.ShownSteps(), 0u);
+    EXPECT_EQ(layout.LastShownStep(), std::nullopt);
+    EXPECT_EQ(layout.LineOfStep(0), 4u);
+    EXPECT_EQ(layout.StepOfLine(4), std::nullopt);
+    EXPECT_EQ(layout.Marks(3, 0, SIZE_MAX, 0), std::vector<MarkRun>{});
+    EXPECT_EQ(layout.ColumnOfCharacter(10), 2u);
+    EXPECT_EQ(layout.ColumnOfCharacter(11), std::nullopt);
+  }
+}
+
 TEST(DivisionLayout, DefaultGroupsPast32Bits) {
   EXPECT_FALSE(DefaultGrouped(Division::OfMessage(BitVector(16), DivisorFromBits("1" + std::string(15, '0') + "1"))));
   EXPECT_FALSE(DefaultGrouped(Division(BitVector(32), DivisorFromBits("10011"))));
