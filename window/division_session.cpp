@@ -61,7 +61,8 @@ std::string ViewOf(const calc::DivisionLayout& layout, std::size_t line, std::si
   const std::size_t margin = layout.Margin();
   const std::size_t width = Place(layout, column + DivisionSession::kViewColumns) - Place(layout, column);
   if (column == 0) return layout.LineSlice(line, 0, margin + width + kNoteRoom);
-  return layout.LineSlice(line, 0, margin) + layout.LineSlice(line, layout.CharacterOfColumn(column), width + kNoteRoom);
+  return layout.LineSlice(line, 0, margin) +
+         layout.LineSlice(line, layout.CharacterOfColumn(column), width + kNoteRoom);
 }
 
 // M or Q in the summary: whole up to kSummaryBits, then « … » and the count.
