@@ -28,6 +28,10 @@ struct LayoutOptions {
   // a board shows after step shown_steps; everything from the last step on is
   // the whole division.
   std::size_t shown_steps = SIZE_MAX;
+  // An exercise: step shown_steps waits for its answer. The layout stands as the
+  // board did before it (its quotient bit and its rows left out; at step 0, no
+  // row at all), and its marks show only the bits it divides.
+  bool waiting = false;
 };
 
 // Groups of four are on by default past 32 bits of dividend.
@@ -196,6 +200,8 @@ class DivisionLayout {
   const Division& division_;
   LayoutOptions options_;
   bool revealed_all_ = true;   // every step laid out: R ends the layout
+  bool none_shown_ = false;    // the first step waits: nothing under the dividend
+  std::optional<std::size_t> waiting_;  // the step that waits for its answer
   std::size_t last_shown_ = 0;  // the last step laid out, when there are steps
   std::size_t blocks_ = 0;      // steps whose rows are laid out
   std::size_t margin_;
