@@ -613,7 +613,8 @@ void DivisionSession::Reveal() {
 
 std::string DivisionSession::CopyText() const {
   if (!exercise_ || revealed_ >= StepCount()) {
-    return calc::DivisionText(*division_, {{compact_ && !exercise_, calc::DefaultGrouped(*division_)}, input_, {}});
+    // Grouped as the view shows it.
+    return calc::DivisionText(*division_, {{compact_ && !exercise_, true}, input_, {}});
   }
   // What the exercise has shown so far: no more than the view, which stops at
   // the waiting step.
@@ -626,7 +627,7 @@ std::string DivisionSession::CopyText() const {
 
 std::string DivisionSession::ReceiverCopyText() const {
   const Receiver& receiver = TheReceiver();
-  const bool grouped = calc::DefaultGrouped(*receiver.received);
-  return VerdictLine() + "\n\n" + calc::DivisionText(*receiver.received, {{compact_, grouped}, {}, {}}) + "\n" +
-         calc::DivisionText(*receiver.alone, {{compact_, grouped}, {}, "E"});
+  // Grouped as the views show them.
+  return VerdictLine() + "\n\n" + calc::DivisionText(*receiver.received, {{compact_, true}, {}, {}}) + "\n" +
+         calc::DivisionText(*receiver.alone, {{compact_, true}, {}, "E"});
 }
