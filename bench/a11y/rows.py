@@ -32,7 +32,7 @@ PAGE_DOWN = 0xff56  # X's keysym
 vorelk, walk_rows, block = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 at_point_bits = int(sys.argv[4]) if len(sys.argv) > 4 else 300_000
 session = Gio.bus_get_sync(Gio.BusType.SESSION)
-GLib.timeout_add(20, lambda: True)
+GLib.timeout_add(2, lambda: True)  # polls every 2 ms
 Atspi.set_timeout(int(CALL_DEADLINE * 1000), int(CALL_DEADLINE * 1000))
 
 
@@ -42,7 +42,7 @@ def wait_for(condition, timeout=DEADLINE):
         value = condition()
         if value or time.monotonic() > end:
             return value
-        GLib.MainContext.default().iteration(False)
+        GLib.MainContext.default().iteration(True)
 
 
 def a11y_bus_has_owner():
