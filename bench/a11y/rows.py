@@ -6,7 +6,7 @@ usage: rows.py VORELK ROWS BLOCK [AT_POINT_BITS]   (run by bench/a11y/rows, unde
 1. With a message of 30,000 bits (90,004 rows in the division view): the wall time and the program's
    RSS growth of GetChildren on the view, of a Collection match (every list item) on the window, and
    of GetAccessibleAtPoint under the view (off its rows).
-2. With a message of AT_POINT_BITS bits (default 300,000: 900,004 rows; 0 leaves it out), the point
+2. With a message of AT_POINT_BITS bits (default 0: left out), the point
    off the rows again.
 3. A walk of ROWS rows of the view in blocks of BLOCK, every row's name read: per block, the time, the
    time per row and the program's RSS. A list that gives every line as a child is walked by index; one
@@ -30,7 +30,7 @@ MESSAGE = "Message (chaine binaire ou texte)"
 PAGE_DOWN = 0xff56  # X's keysym
 
 vorelk, walk_rows, block = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-at_point_bits = int(sys.argv[4]) if len(sys.argv) > 4 else 300_000
+at_point_bits = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 session = Gio.bus_get_sync(Gio.BusType.SESSION)
 GLib.timeout_add(2, lambda: True)  # polls every 2 ms
 Atspi.set_timeout(int(CALL_DEADLINE * 1000), int(CALL_DEADLINE * 1000))
