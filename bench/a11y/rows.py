@@ -8,7 +8,7 @@ usage: rows.py VORELK ROWS BLOCK [AT_POINT_BITS]   (run by bench/a11y/rows, unde
    of GetAccessibleAtPoint under the view (off its rows).
 2. With a message of AT_POINT_BITS bits (default 0: left out), the point
    off the rows again.
-3. A walk of ROWS rows of the view in blocks of BLOCK, every row's name read: per block, the time, the
+3. A walk of ROWS rows of the view in blocks of BLOCK, every row asked its place and states: per block, the time, the
    time per row and the program's RSS. A list that gives every line as a child is walked by index; one
    that gives its rows on screen is walked as a reader goes, a page down at a time.
 """
@@ -99,9 +99,15 @@ def timed(pid, call):
     return time.perf_counter() - started, (rss(pid) - before) / 1e6, answer
 
 
+def ask(row):
+    """What the walk asks of each row: its place and its states (its name would be its whole line,
+    about as long as the message)."""
+    return row.get_index_in_parent(), row.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
 def page(division):
     division.clear_cache()
-    return [division.get_child_at_index(i).get_name() for i in range(division.get_child_count())]
+    return [ask(division.get_child_at_index(i)) for i in range(division.get_child_count())]
 
 
 
@@ -164,18 +170,24 @@ try:
         return division.get_accessible_at_point(box.x + 2, box.y + box.height + 40, Atspi.CoordType.SCREEN)
 
     print(f"program RSS at the start: {rss(pid) / 1e6:.1f} MB", flush=True)
+    def calls_on_whole_lists(calls):
+        divide_bits(30_000)
+        rows_given = division.get_child_count()
+        for what, call in ((f"GetChildren of the view ({rows_given} given)", lambda: get_children(division)),
+                           ("Collection match, every list item of the window", lambda: list_items(frame)),
+                           ("GetAccessibleAtPoint off the view's rows", off_the_rows)):
+            calls.append(("30,000 bits", what, *timed(pid, call)))
+            print(calls[-1], flush=True)
+        if at_point_bits:
+            divide_bits(at_point_bits)
+            calls.append((f"{at_point_bits:,} bits", "GetAccessibleAtPoint off the view's rows", *timed(pid, off_the_rows)))
+            print(calls[-1], flush=True)
+
     calls = []
-    divide_bits(30_000)
-    rows_given = division.get_child_count()
-    for what, call in ((f"GetChildren of the view ({rows_given} given)", lambda: get_children(division)),
-                       ("Collection match, every list item of the window", lambda: list_items(frame)),
-                       ("GetAccessibleAtPoint off the view's rows", off_the_rows)):
-        calls.append(("30,000 bits", what, *timed(pid, call)))
-        print(calls[-1], flush=True)
-    if at_point_bits:
-        divide_bits(at_point_bits)
-        calls.append((f"{at_point_bits:,} bits", "GetAccessibleAtPoint off the view's rows", *timed(pid, off_the_rows)))
-        print(calls[-1], flush=True)
+    # A11Y_WALK_ONLY=1: the walk alone (the calls on a whole list can take many minutes on a program
+    # that gives every line as a child).
+    if not os.environ.get("A11Y_WALK_ONLY"):
+        calls_on_whole_lists(calls)
 
     # The walk: enough bits for the rows asked (about three rows a bit).
     divide_bits(walk_rows // 3 + 10)
@@ -192,7 +204,7 @@ try:
     while walked < walk_rows:
         if by_index:
             for i in range(index, index + 100):
-                division.get_child_at_index(i).get_name()
+                ask(division.get_child_at_index(i))
             index += 100
             walked += 100
             block_walked += 100
@@ -226,7 +238,7 @@ print(f"\nvorelk with accessibility on, the division window ({'every line a chil
 print(f"{'message':>16}  {'call':50} {'time s':>9} {'RSS +MB':>8}  answer")
 for bits, what, seconds, grown, answer in calls:
     print(f"{bits:>16}  {what:50} {seconds:9.3f} {grown:8.1f}  {str(answer)[:40]}")
-print(f"\nwalk of {walked} rows in blocks of {block}, every row's name read "
+print(f"\nwalk of {walked} rows in blocks of {block}, every row asked its place and states "
       f"({'by index' if by_index else 'a page down at a time'})")
 print(f"{'rows':>8} {'block s':>9} {'µs/row':>9} {'RSS MB':>8}")
 for rows_so_far, seconds, per_row, resident in blocks:
