@@ -5,6 +5,7 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -111,9 +112,28 @@ struct Alive {
 class ModuleObjects : public testing::Test {
  protected:
   void SetUp() override { a11y::RegisterTypes(); }
-  // Widgets that die after the objects under test are gone.
+  // Widgets that die after the objects under test are gone. The allocator
+  // hands the blocks just freed out again (the checks run with GLib's objects
+  // in malloc's memory: G_SLICE=always-malloc); blocks of an object's size are
+  // taken and filled with the dying widget's address, so that FLTK writing
+  // through a finalized object's pointer nulls a word in them. The address
+  // sanitizer holds freed blocks back, and libfltk is not instrumented: there
+  // this proves nothing, but finds no fault either.
   void DeleteMoreWidgets() {
-    for (int i = 0; i < 3; ++i) std::make_unique<Fl_Box>(0, 0, 1, 1).reset();
+    for (int i = 0; i < 3; ++i) {
+      auto victim = std::make_unique<Fl_Box>(0, 0, 1, 1);
+      constexpr std::size_t kWords = sizeof(a11y::Accessible) / sizeof(Fl_Widget*);
+      std::vector<std::unique_ptr<Fl_Widget*[]>> blocks;
+      for (int b = 0; b < 64; ++b) {
+        blocks.emplace_back(new Fl_Widget*[kWords]);
+        std::fill_n(blocks.back().get(), kWords, victim.get());
+      }
+      victim.reset();
+      for (const auto& block : blocks) {
+        ASSERT_EQ(std::count(block.get(), block.get() + kWords, nullptr), 0)
+            << "FLTK wrote through the watched pointer of an object already finalized";
+      }
+    }
   }
 };
 

@@ -879,7 +879,8 @@ def out_of_memory(program, edit1):
 
 def menu_open(app):
     """The open drop-down's menu, shown as a menu among the program's windows (never as an alert)."""
-    roles = [w.get_role_name() for w in children(app)]
+    # A window that closes between the count and the asking is none.
+    roles = [w.get_role_name() for w in children(app) if w is not None]
     return "menu" in roles and "alert" not in roles
 
 
@@ -944,7 +945,7 @@ def case_hostile_division(vorelk, close_window):
     for _ in range(2):
         Atspi.Action.do_action(combo, 0)
     check(wait_for(lambda: menu_open(app)), "its menu is up, shown as a menu")
-    menus = [w for w in children(app) if w.get_role_name() == "menu"]
+    menus = [w for w in children(app) if w is not None and w.get_role_name() == "menu"]
     check(len(menus) == 1, f"one menu ({len(menus)})")
     Atspi.Action.do_action(combo, 0)
     Atspi.Action.do_action(compact, 0)

@@ -581,22 +581,26 @@ void Click(Fl_Widget* widget) {
 // An action runs on FLTK's loop once the call that asked for it has returned:
 // a click that opens a modal box would otherwise hold the accessibility bus
 // inside that call until the box is closed.
+struct PendingClick {
+  WatchedWidget widget;
+  bool press;  // a drop-down list's
+};
+
 void ClickLater(void* data) {
-  auto* watched = static_cast<WatchedWidget*>(data);
-  Fl_Widget* widget = watched->get();
-  delete watched;
-  if (widget && ChoiceOf(widget)) press_pending = false;
+  auto* pending = static_cast<PendingClick*>(data);
+  Fl_Widget* widget = pending->widget;
+  if (pending->press) press_pending = false;
+  delete pending;
   if (widget) Click(widget);
 }
 
 gboolean DoAction(AtkAction* action, gint index) {
   Fl_Widget* w = WidgetOf(action);
   if (index != 0 || !w || !w->active_r() || !ActionAllowed(w)) return FALSE;
-  const bool opens_menu = ChoiceOf(w) != nullptr;
-  if (opens_menu && press_pending) return FALSE;
-  auto* watched = new WatchedWidget(w);
-  Fl::add_timeout(0.0, ClickLater, watched);
-  press_pending = press_pending || opens_menu;
+  const bool press = ChoiceOf(w) != nullptr;
+  if (press && press_pending) return FALSE;
+  Fl::add_timeout(0.0, ClickLater, new PendingClick{WatchedWidget(w), press});
+  press_pending = press_pending || press;
   return TRUE;
 }
 

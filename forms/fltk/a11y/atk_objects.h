@@ -94,7 +94,7 @@ std::vector<Accessible*>& RootWindows();
 Accessible* NotificationFor(Fl_Widget* field);
 // The part `index` of `kind` (Menu, MenuItem, Row) of `widget`, made on first
 // use. A drop-down list's menu and items are kept while the list lives; a row
-// while something else holds it, or until a few hundred rows were made after
+// while something else holds it, or until a few thousand rows were made after
 // it (a view's current row is held by the view).
 Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index);
 // The part made so far, or null.
