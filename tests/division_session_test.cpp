@@ -682,6 +682,20 @@ TEST(DivisionSession, TheCopyIsTheDivisionAsShown) {
   EXPECT_EQ(shown.find("R = "), std::string::npos);
 }
 
+// 12,000 bits at the last step of an exercise: 36,000 lines of 15,000
+// characters are past the layout's cap, so the copy is the summary and a note.
+TEST(DivisionSession, AnExercisesCopyIsCappedAsTheWholeCopyIs) {
+  DivisionSession s(std::string(1500, 'A'), {});
+  s.Last();
+  s.SetExercise(true);
+  ASSERT_EQ(s.RevealedSteps(), 11999u);
+  const std::string copy = Utf8(s.CopyText());
+  EXPECT_LT(copy.size(), 100000u);
+  EXPECT_EQ(copy.substr(copy.rfind("\n(")), "\n(division trop longue pour être posée ici : 12000 étapes)\n")
+      << copy.substr(copy.size() - 200);
+  EXPECT_NE(copy.find("\nQ et R : à trouver pas à pas\n"), std::string::npos);
+}
+
 // --- The views' slices -----------------------------------------------------------------------
 
 // The textbook example is 14 bits of dividend, written whole (no groups): the
@@ -741,6 +755,8 @@ TEST(DivisionSession, TheCurrentStepIsMarkedAndBanded) {
   s->SetReveal(false);
   s->SetExercise(true);
   EXPECT_EQ(s->Line(View::kDivision, 1), "Q           ");
+  EXPECT_EQ(s->SpokenMarks(View::kDivision, 1), "") << "the bit it waits for is not told";
+  EXPECT_EQ(Utf8(s->SpokenMarks(View::kDivision, 3)), "bits divisés 1 à 5");
 }
 
 // Only the frame's own row takes a click: position 3 is character 10 on it.

@@ -309,6 +309,20 @@ DivisionSession::Slice DivisionSession::LineSlice(View view, std::size_t line, s
   return slice;
 }
 
+std::string DivisionSession::SpokenMarks(View view, std::size_t line) const {
+  if (line >= LineCount(view)) throw std::out_of_range("no such line");
+  switch (view) {
+    case View::kDivision:
+      // The bit a waiting step asks for is not told.
+      if (StepCount() == 0 || (steps_->Waits() && line == calc::DivisionLayout::kQuotientLine)) return {};
+      return layout_->SpokenMarks(line, steps_->Step());
+    case View::kReceived:
+      return TheReceiver().ReceivedLayout().SpokenMarks(line, calc::DivisionLayout::kNoStep, &Error());
+    case View::kErrorAlone: break;
+  }
+  return {};
+}
+
 std::string DivisionSession::Line(View view, std::size_t line) const {
   return LineSlice(view, line, 0, LineLength(view, line)).text;
 }
@@ -407,7 +421,7 @@ std::string DivisionSession::CopyText() const {
   text += "\n";
   if (bytes > calc::kMaxLayoutBytes) {
     return text + Ansi("(division trop longue pour être posée ici : ") +
-           calc::Counted(StepCount(), Ansi("étape"), Ansi("étapes")) + ")\n";
+           calc::Counted(StepCount(), "étape", "étapes") + ")\n";
   }
   text.reserve(text.size() + bytes);
   for (std::size_t i = 0; i < shown.lines; ++i) text += Line(View::kDivision, i) + "\n";

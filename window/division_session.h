@@ -169,6 +169,11 @@ class DivisionSession {
   Slice LineSlice(View view, std::size_t line, std::size_t first, std::size_t count) const;
   // The whole line's text (a line may be millions of characters: a view draws slices).
   std::string Line(View view, std::size_t line) const;
+  // What a screen reader says of the line's marks after its text: « bit de
+  // quotient 1 », « bits divisés 1 à 5 », « bit abaissé 0, position 12 », « bit
+  // inversé, position 7 »; empty when it has none (and for the quotient bit a
+  // waiting exercise step asks for).
+  std::string SpokenMarks(View view, std::size_t line) const;
 
   // The line of the current step's first row (its subtrahend); while the step
   // waits in an exercise, the last line shown.
