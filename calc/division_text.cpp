@@ -8,6 +8,7 @@
 #include "calc/crc.h"
 #include "calc/french.h"
 #include "calc/generator_text.h"
+#include "calc/receiver.h"
 
 namespace calc {
 
@@ -390,6 +391,9 @@ std::vector<MarkRun> DivisionLayout::Marks(std::size_t line, std::size_t first, 
       const std::size_t place = first - margin_;
       const std::size_t shifted = place + offset_;
       c = options_.grouped ? shifted / 5 * 4 + shifted % 5 - offset_ : place;
+      // One column before the slice, so a run that goes on across it is clipped
+      // the same as the whole line's.
+      if (c > 0) --c;
     }
     for (; c < size && CharacterOfColumn(c) < end; ++c) {
       if (!flipped->Get(c)) continue;
@@ -450,29 +454,8 @@ std::string DivisionLayout::SpokenMarks(std::size_t line, std::size_t step, cons
     }
   }
   const std::size_t size = division_.dividend().size();
-  if (flipped != nullptr && line == kDividendLine && flipped->size() == size) {
-    // Counted by words; only the first few positions are said.
-    constexpr std::size_t kSaid = 8;
-    std::size_t total = 0;
-    for (std::uint64_t w : flipped->words()) total += static_cast<std::size_t>(PopCount(w));
-    std::vector<std::size_t> positions;
-    const auto& words = flipped->words();
-    for (std::size_t w = 0; w < words.size() && positions.size() < kSaid; ++w) {
-      for (unsigned b = 0; words[w] != 0 && b < 64 && positions.size() < kSaid; ++b) {
-        if ((words[w] >> (63 - b)) & 1u) positions.push_back(w * 64 + b + 1);
-      }
-    }
-    if (total == 1) {
-      parts.push_back(Ansi("bit inversé, position ") + std::to_string(positions[0]));
-    } else if (total > 1) {
-      std::string said = Ansi("bits inversés, positions ");
-      for (std::size_t i = 0; i < positions.size(); ++i) {
-        if (i != 0) said += i + 1 == positions.size() && total == positions.size() ? " et " : ", ";
-        said += std::to_string(positions[i]);
-      }
-      if (total > positions.size()) said += Ansi("… (") + std::to_string(total) + " en tout)";
-      parts.push_back(said);
-    }
+  if (flipped != nullptr && line == kDividendLine && flipped->size() == size && !flipped->IsZero()) {
+    parts.push_back(FlippedPositionsText(*flipped));
   }
   std::string spoken;
   for (const std::string& part : parts) spoken += (spoken.empty() ? "" : " ; ") + part;

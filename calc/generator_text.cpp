@@ -1,9 +1,11 @@
 /* generator_text.cpp -- a generator written three ways, and one typed as bits or as a polynomial */
 #include "calc/generator_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "calc/french.h"
+#include "calc/typed.h"
 
 namespace calc {
 
@@ -41,15 +43,19 @@ ParsedGenerator OutOfRange(std::size_t degree) {
 }
 
 ParsedGenerator FromBits(std::string_view text) {
-  std::string bits;
-  for (char c : text) {
-    if (!IsBlank(c)) bits.push_back(c);
-  }
-  if (bits.front() == '0') {
+  // Only bits and blanks reach here: the one refusal left is the length.
+  const ParsedBits parsed = ParseBits(text, kMaxDegree + 1);
+  if (!parsed.bits.empty() && !parsed.bits.Get(0)) {
     return Refused(Ansi("un générateur en bits commence par 1, son terme de plus haut degré"));
   }
-  if (bits.size() < 2 || bits.size() > kMaxDegree + 1) return OutOfRange(bits.size() - 1);
-  return {DivisorFromBits(bits), {}};
+  if (parsed.error == BitsError::kTooLong) {
+    const auto bits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !IsBlank(c); }));
+    return OutOfRange(bits - 1);
+  }
+  if (parsed.bits.size() < 2) return OutOfRange(parsed.bits.size() - 1);
+  return {Divisor{parsed.bits.Field(0, static_cast<unsigned>(parsed.bits.size())),
+                  static_cast<unsigned>(parsed.bits.size() - 1)},
+          {}};
 }
 
 ParsedGenerator FromPolynomial(std::string_view text) {

@@ -1,8 +1,10 @@
 /* receiver.cpp -- the frame a sender builds, the errors that may hit it, and the receiver's check */
 #include "calc/receiver.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "calc/french.h"
 #include "calc/typed.h"
@@ -73,6 +75,29 @@ ParsedPattern ParseErrorPattern(std::string_view typed, std::size_t size) {
   BitVector error(size);
   error.XorAt(parsed.bits, size - parsed.bits.size());
   return {std::move(error), {}};
+}
+
+std::string FlippedPositionsText(const BitVector& error) {
+  // Counted by words; only the first few positions are read.
+  constexpr std::size_t kSaid = 8;
+  std::size_t total = 0;
+  for (std::uint64_t w : error.words()) total += static_cast<std::size_t>(__builtin_popcountll(w));
+  if (total == 0) return Ansi("aucun bit inversé");
+  std::vector<std::size_t> positions;
+  const auto& words = error.words();
+  for (std::size_t w = 0; w < words.size() && positions.size() < kSaid; ++w) {
+    for (unsigned b = 0; words[w] != 0 && b < 64 && positions.size() < kSaid; ++b) {
+      if ((words[w] >> (63 - b)) & 1u) positions.push_back(w * 64 + b + 1);
+    }
+  }
+  if (total == 1) return Ansi("bit inversé, position ") + std::to_string(positions[0]);
+  std::string text = Ansi("bits inversés, positions ");
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    if (i != 0) text += i + 1 == positions.size() && total == positions.size() ? " et " : ", ";
+    text += std::to_string(positions[i]);
+  }
+  if (total > positions.size()) text += Ansi("… (") + std::to_string(total) + " en tout)";
+  return text;
 }
 
 BitVector WithError(BitVector frame, const BitVector& error) {

@@ -43,6 +43,12 @@ struct ParsedPattern {
 };
 ParsedPattern ParseErrorPattern(std::string_view typed, std::size_t size);
 
+// The bits E flips, by their positions from 1 as the ruler numbers them, for the
+// verdict and a screen reader (Windows-1252): « aucun bit inversé », « bit
+// inversé, position 7 », « bits inversés, positions 3, 7 et 12 »; past eight,
+// the first eight and the count: « positions 1, 2, …, 8… (14 en tout) ».
+std::string FlippedPositionsText(const BitVector& error);
+
 // T XOR E, of T's size; E must be of the same size.
 BitVector WithError(BitVector frame, const BitVector& error);
 

@@ -10,8 +10,11 @@
 #include "calc/bit_vector.h"
 #include "calc/crc.h"
 #include "calc/division.h"
+#include "calc/french.h"
 #include "calc/generator_text.h"
 #include "calc/generators.h"
+#include "calc/typed.h"
+#include "tests/ansi_text.h"
 #include "tests/reference_crc.h"
 
 namespace calc {
@@ -380,7 +383,8 @@ TEST(StepLine, StatesTheStepInOneLine) {
   EXPECT_EQ(StepLine(d, 9), "\xC9tape 10/10 : bit de t\xEAte 0, quotient 0, XOR 0\x85" "0, reste 1110");
   EXPECT_THROW(StepLine(d, 10), std::out_of_range);
   const Division wide = Division::OfMessage(BitVector::FromBitString("10010001"), DivisorOf(kGenerators[5]));
-  EXPECT_EQ(StepLine(wide, 7), "\xC9tape 8/8 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 1001 0100 0011 101");
+  // 23 bits of dividend: no groups, the remainder reads as one number.
+  EXPECT_EQ(StepLine(wide, 7), "\xC9tape 8/8 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 100101000011101");
   EXPECT_EQ(CheckLine(wide), "M\xB7x15 = Q\xB7g XOR R : v\xE9rifi\xE9 par multiplication");
 }
 
@@ -404,7 +408,116 @@ TEST(Exercise, ATypedRemainderIsRightWrongOrUnreadable) {
   }
   EXPECT_EQ(TypedRemainderMessage(d, 0, "1001"), "juste");
   EXPECT_EQ(TypedRemainderMessage(d, 9, "0111"), "faux : le reste de l'\xE9tape 10 est 1110");
-  EXPECT_EQ(TypedRemainderMessage(d, 0, "12"), "tapez les 4 bits du reste, des 0 et des 1");
+  EXPECT_EQ(Utf8(TypedRemainderMessage(d, 0, "12")),
+            "caractère « 2 » en position 2 : tapez les 4 bits du reste, des 0 et des 1");
+  EXPECT_EQ(TypedRemainderMessage(d, 0, "100"), "tapez les 4 bits du reste, des 0 et des 1");
+  const Division one = Division::OfMessage(BitVector::FromBitString("1011"), DivisorFromBits("11"));
+  EXPECT_EQ(TypedRemainderMessage(one, 0, ""), "tapez le bit du reste, 0 ou 1");
+}
+
+// --- What the user types ----------------------------------------------------------
+
+TEST(TypedBits, OneParserForBitsWithBlanks) {
+  struct Case {
+    const char* typed;
+    std::size_t max_bits;
+    BitsError error;
+    const char* bits;      // when read
+    std::size_t position;  // of a bad character, from 1
+    const char* message;   // UTF-8
+  };
+  const Case cases[] = {
+      {"10011", 8, BitsError::kNone, "10011", 0, ""},
+      {" 1 0\t0 11 ", 8, BitsError::kNone, "10011", 0, ""},
+      {"1001 1", 5, BitsError::kNone, "10011", 0, ""},
+      {"", 8, BitsError::kEmpty, "", 0, "aucun bit : tapez des 0 et des 1"},
+      {" \t ", 8, BitsError::kEmpty, "", 0, "aucun bit : tapez des 0 et des 1"},
+      {"10a1", 8, BitsError::kBadCharacter, "", 3,
+       "caractère « a » en position 3 : tapez des 0 et des 1 (blancs permis)"},
+      {"1 0 2", 8, BitsError::kBadCharacter, "", 5,
+       "caractère « 2 » en position 5 : tapez des 0 et des 1 (blancs permis)"},
+      {"\x01" "1", 8, BitsError::kBadCharacter, "", 1,
+       "caractère de code 1 en position 1 : tapez des 0 et des 1 (blancs permis)"},
+      {"\xE9", 8, BitsError::kBadCharacter, "", 1,
+       "caractère « é » en position 1 : tapez des 0 et des 1 (blancs permis)"},
+      {"1\n", 8, BitsError::kBadCharacter, "", 2,
+       "caractère de code 10 en position 2 : tapez des 0 et des 1 (blancs permis)"},
+      {"111", 2, BitsError::kTooLong, "", 0, "plus de 2 bits"},
+      {"11", 1, BitsError::kTooLong, "", 0, "plus de 1 bit"},
+      // The first fault met is the one said.
+      {"111x", 2, BitsError::kTooLong, "", 0, "plus de 2 bits"},
+      {"1x11", 2, BitsError::kBadCharacter, "", 2,
+       "caractère « x » en position 2 : tapez des 0 et des 1 (blancs permis)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ParsedBits parsed = ParseBits(c.typed, c.max_bits);
+    EXPECT_EQ(parsed.error, c.error);
+    EXPECT_EQ(static_cast<bool>(parsed), c.error == BitsError::kNone);
+    EXPECT_EQ(Utf8(parsed.message), c.message);
+    EXPECT_EQ(parsed.position, c.position);
+    if (parsed) {
+      EXPECT_EQ(parsed.bits.ToBitString(), c.bits);
+    }
+  }
+  // A paste of millions of bits is read no further than its cap.
+  const ParsedBits huge = ParseBits(std::string(5000000, '1'), 64);
+  EXPECT_EQ(huge.error, BitsError::kTooLong);
+  EXPECT_EQ(huge.bits.size(), 64u);
+}
+
+TEST(TypedBits, PositionsCountFromOneAsTheRulerNumbersThem) {
+  struct Case {
+    const char* typed;
+    std::optional<std::size_t> column;
+    const char* message;  // UTF-8
+  };
+  const Case cases[] = {
+      {"1", 0, ""},
+      {" 14\t", 13, ""},
+      {"007", 6, ""},
+      {"0", std::nullopt, "position 0 hors de la trame (1 à 14)"},
+      {"15", std::nullopt, "position 15 hors de la trame (1 à 14)"},
+      {"99999999999999999999999", std::nullopt, "position 99999999999999999999999 hors de la trame (1 à 14)"},
+      {"", std::nullopt, "position illisible : tapez un nombre (1 à 14)"},
+      {"-1", std::nullopt, "position illisible : tapez un nombre (1 à 14)"},
+      {"1 2", std::nullopt, "position illisible : tapez un nombre (1 à 14)"},
+      {"x", std::nullopt, "position illisible : tapez un nombre (1 à 14)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ParsedPosition parsed = ParsePosition(c.typed, 14);
+    EXPECT_EQ(parsed.column, c.column);
+    EXPECT_EQ(Utf8(parsed.message), c.message);
+  }
+  EXPECT_EQ(Utf8(ParsePosition("9", 4, "la salve").message), "position 9 hors de la salve (1 à 4)");
+  // Past 40 digits the number is quoted as a prefix.
+  const std::string long_number(300000, '9');
+  const std::string said = Utf8(ParsePosition(long_number, 14).message);
+  EXPECT_EQ(said, "position " + std::string(40, '9') + " … (300000 caractères) hors de la trame (1 à 14)");
+}
+
+TEST(TypedBits, NumbersAreDigitsBetweenBlanks) {
+  EXPECT_EQ(ParseNumber("0"), 0u);
+  EXPECT_EQ(ParseNumber(" 42\t"), 42u);
+  EXPECT_EQ(ParseNumber(std::to_string(SIZE_MAX)), SIZE_MAX);
+  EXPECT_EQ(ParseNumber(std::to_string(SIZE_MAX) + "0"), std::nullopt);
+  EXPECT_EQ(ParseNumber("18446744073709551616"), std::nullopt);
+  for (const char* bad : {"", " ", "4 2", "+1", "1e3", "0x10"}) EXPECT_EQ(ParseNumber(bad), std::nullopt) << bad;
+}
+
+TEST(French, TextsAreConvertedOnceAndCounted) {
+  EXPECT_EQ(Ansi("Étape à « … » ·"), "\xC9tape \xE0 \xAB \x85 \xBB \xB7");
+  EXPECT_EQ(Ansi("€ œ ™"), "\x80 \x9C \x99");
+  EXPECT_EQ(Ansi("中"), "?");
+  EXPECT_EQ(Ansi("\xC3"), "?");  // cut short
+  EXPECT_EQ(Counted(0, "bit", "bits"), "0 bit");
+  EXPECT_EQ(Counted(1, "bit", "bits"), "1 bit");
+  EXPECT_EQ(Counted(2, "bit", "bits"), "2 bits");
+  EXPECT_EQ(Counted(3, "étape", "étapes"), "3 \xE9tapes");
+  EXPECT_EQ(QuotedPrefix("x4 + x"), "x4 + x");
+  EXPECT_EQ(QuotedPrefix(std::string(40, 'a')), std::string(40, 'a'));
+  EXPECT_EQ(Utf8(QuotedPrefix(std::string(41, 'a'))), std::string(40, 'a') + " … (41 caractères)");
 }
 
 }  // namespace

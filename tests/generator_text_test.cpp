@@ -100,12 +100,18 @@ TEST(ParseGenerator, AnythingElseIsRefusedWithWhy) {
       {"x^ + 1", "terme \xAB x^ \xBB illisible : " + how},
       {"x4x + 1", "terme \xAB x4x \xBB illisible : " + how},
       {"1001 1x", "terme \xAB 1001 1x \xBB illisible : " + how},
+      // What was typed is quoted at most 40 characters long.
+      {std::string(300000, 'y'), "terme \xAB " + std::string(40, 'y') + " \x85 (300000 caract\xE8res) \xBB illisible : " + how},
+      {"x4 + x" + std::string(299999, '9'), "degr\xE9 plus de 9999" + range},
+      {std::string(300000, '1'), "degr\xE9 plus de 9999" + range},
+      {"1 " + std::string(39, '0'), "degr\xE9 39" + range},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.typed.substr(0, 50));
     const ParsedGenerator parsed = ParseGenerator(c.typed);
-    EXPECT_FALSE(parsed.divisor);
     EXPECT_EQ(parsed.message, c.message);
+    EXPECT_EQ(parsed.divisor.has_value(), c.message.empty());
+    EXPECT_LT(parsed.message.size(), 200u);
   }
 }
 

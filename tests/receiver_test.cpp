@@ -12,6 +12,7 @@
 #include "calc/generator_text.h"
 #include "calc/generators.h"
 #include "calc/receiver.h"
+#include "tests/ansi_text.h"
 
 namespace calc {
 namespace {
@@ -128,7 +129,8 @@ TEST(Receiver, ATypedPatternIsAPolynomialAlignedWithTheFrameEnd) {
       {"0", "00000000", ""},
       {"", "", "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"},
       {" ", "", "motif d'erreur vide : tapez des bits, 1 pour chaque bit \xE0 inverser"},
-      {"102", "", "motif d'erreur illisible : tapez des bits, 1 pour chaque bit \xE0 inverser"},
+      {"102", "", "motif d'erreur illisible, caract\xE8re \xAB 2 \xBB en position 3 : tapez des 0 et des 1 (blancs permis)"},
+      {"1 0 1 0 1 0 1 0", "10101010", ""},
       {"100000000", "", "motif d'erreur plus long que la trame (8 bits)"},
   };
   for (const Case& c : cases) {
@@ -142,6 +144,30 @@ TEST(Receiver, ATypedPatternIsAPolynomialAlignedWithTheFrameEnd) {
       EXPECT_EQ(parsed.pattern->ToBitString(), c.pattern);
     }
   }
+}
+
+TEST(Receiver, TheFlippedPositionsAreSaidFromOne) {
+  struct Case {
+    const char* error;
+    const char* said;  // UTF-8
+  };
+  const Case cases[] = {
+      {"0000000", "aucun bit inversé"},
+      {"0000001", "bit inversé, position 7"},
+      {"1010000", "bits inversés, positions 1 et 3"},
+      {"0110001", "bits inversés, positions 2, 3 et 7"},
+      {"111111111", "bits inversés, positions 1, 2, 3, 4, 5, 6, 7, 8… (9 en tout)"},
+      {"11111111", "bits inversés, positions 1, 2, 3, 4, 5, 6, 7 et 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(Utf8(FlippedPositionsText(BitVector::FromBitString(c.error))), c.said);
+  }
+  // Past a word of 64 bits, and counted whole on a long frame.
+  BitVector long_error(1000000);
+  long_error.Set(64, true);
+  long_error.Set(999999, true);
+  EXPECT_EQ(Utf8(FlippedPositionsText(long_error)), "bits inversés, positions 65 et 1000000");
 }
 
 }  // namespace
