@@ -570,7 +570,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(notices.Fired(), "0001");
   EXPECT_EQ(s->Error().ToBitString(), "00100000000000");
   // x^11 mod x^4 + x + 1 = x^3 + x^2 + x, for the frame and for E alone.
-  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 1110 : erreur détectée, trame refusée ; 1 bit inversé (position 3)");
+  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 1110 : erreur détectée, trame refusée ; bit inversé, position 3");
   EXPECT_EQ(s->ErrorAlone().remainder(), 0xEu);
   EXPECT_EQ(s->Received().dividend().ToBitString(), "11110110111110");
   s->FlipBit("3");  // the same bit again
@@ -586,7 +586,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(s->Error().ToBitString(), "00000000010001");
   s->AddBurst(1, 7);
   const std::string verdict = Utf8(s->VerdictLine());
-  EXPECT_EQ(verdict.substr(verdict.find(';')), "; 9 bits inversés (positions 1, 2, 3, 4, 5, …)");
+  EXPECT_EQ(verdict.substr(verdict.find(';')), "; bits inversés, positions 1, 2, 3, 4, 5, 6, 7, 10… (9 en tout)");
   s->ClearError();
   EXPECT_TRUE(s->Error().IsZero());
   EXPECT_EQ(notices.Fired(), "0006");
@@ -596,7 +596,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(s->Error().ToBitString(), "00001001100000");
   EXPECT_EQ(Utf8(s->VerdictLine()),
             "reste 0000 : trame acceptée alors que E n'est pas nul : erreur non détectée ; "
-            "3 bits inversés (positions 5, 8, 9)");
+            "bits inversés, positions 5, 8 et 9");
 }
 
 TEST(DivisionSession, TheUndetectableErrorIsAcceptedByEveryGenerator) {

@@ -1,14 +1,9 @@
-/* division_texts.h -- what the division window says: counts, the exercise's answers, its score, the verdict */
+/* division_texts.h -- what the division window says of the exercise: its score */
 #ifndef VORELK_WINDOW_DIVISION_TEXTS_H
 #define VORELK_WINDOW_DIVISION_TEXTS_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <string_view>
-
-#include "calc/bit_vector.h"
-#include "calc/division.h"
 
 namespace division_texts {
 
@@ -23,12 +18,6 @@ struct Score {
   std::size_t shown = 0;        // given up with « Voir »
 };
 std::string ScoreLine(const Score& score);
-
-// The positions (from 1) of E's bits 1, « 1 bit inversé (position 3) » or
-// « 7 bits inversés (positions 1, 2, 3, 4, 5, …) »: the first kNamedPositions,
-// then « … ». Empty for E = 0. Costs one pass over E's words.
-inline constexpr std::size_t kNamedPositions = 5;
-std::string FlippedPositions(const calc::BitVector& error);
 
 }  // namespace division_texts
 
