@@ -5,20 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
-#include "calc/crc.h"
 #include "calc/generator_text.h"
-#include "calc/french.h"
-#include "calc/typed.h"
 #include "window/division_texts.h"
-
-using calc::Ansi;
 
 namespace {
 
-// The layout's fixed lines above the first step (calc::DivisionLayout): the
-// ruler, then the quotient, which a reveal or an exercise cuts.
-constexpr std::size_t kQuotientLine = 1;
-constexpr std::size_t kHeaderLines = 4;
+// The quotient's line, which a reveal or an exercise cuts after the bits found.
+constexpr std::size_t kQuotientLine = calc::DivisionLayout::kQuotientLine;
+constexpr std::size_t kHeaderLines = calc::DivisionLayout::kHeaderLines;
 constexpr std::size_t kRows = calc::DivisionLayout::kLinesPerStep;
 
 }  // namespace
@@ -223,17 +217,7 @@ void DivisionSession::Press(StepKey key) {
 }
 
 std::string DivisionSession::StepLineText() const {
-  if (StepCount() == 0) {
-    return Ansi("aucune étape : le dividende n'a pas plus de " +
-                calc::Counted(division_->width(), "bit", "bits") + ", il est lui-même le reste");
-  }
-  const std::size_t k = steps_->Step();
-  if (steps_->Waits()) {
-    // The quotient bit and the remainder are what the student is asked for.
-    return Ansi("Étape " + std::to_string(k + 1) + "/" + std::to_string(StepCount()) +
-                " : bit de quotient et reste à trouver");
-  }
-  return calc::StepLine(*layout_, k);
+  return division_texts::StepLineText(*layout_, steps_->Step(), steps_->Waits());
 }
 
 // --- The views ---------------------------------------------------------------------------
@@ -411,19 +395,8 @@ std::string DivisionSession::CopyText() const {
     return calc::DivisionText(*division_, options);
   }
   // What is shown so far, no more than the view, under the same cap.
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < shown.lines; ++i) {
-    bytes += LineLength(View::kDivision, i) + 1;
-    if (bytes > calc::kMaxLayoutBytes) break;
-  }
-  std::string text;
-  for (std::size_t i = 0; i < SummaryLineCount(); ++i) text += SummaryLine(i) + "\n";
-  text += "\n";
-  if (bytes > calc::kMaxLayoutBytes) {
-    return text + Ansi("(division trop longue pour être posée ici : ") +
-           calc::Counted(StepCount(), "étape", "étapes") + ")\n";
-  }
-  text.reserve(text.size() + bytes);
-  for (std::size_t i = 0; i < shown.lines; ++i) text += Line(View::kDivision, i) + "\n";
-  return text;
+  return division_texts::ShownCopy(
+      steps_->HidesResult() ? *hidden_summary_ : *summary_, shown.lines,
+      [this](std::size_t i) { return LineLength(View::kDivision, i); },
+      [this](std::size_t i) { return Line(View::kDivision, i); }, StepCount());
 }
