@@ -193,7 +193,7 @@ std::string TypedRemainderMessage(const Division& division, std::size_t k, std::
   const std::string how = n == 1 ? std::string("tapez le bit du reste, 0 ou 1")
                                  : "tapez les " + std::to_string(n) + " bits du reste, des 0 et des 1";
   const ParsedBits parsed = ParseBits(typed, n);
-  if (parsed.error == BitsError::kBadCharacter) return parsed.message.substr(0, parsed.message.find(" : ")) + " : " + how;
+  if (parsed.error == BitsError::kBadCharacter) return BadCharacterText(typed, parsed.position) + " : " + how;
   return how;
 }
 }  // namespace calc

@@ -72,8 +72,18 @@ DivisionLayout::DivisionLayout(const Division& division, const LayoutOptions& op
   }
   const std::size_t steps = division.StepCount();
   if (steps == 0) return;
-  revealed_all_ = options_.shown_steps >= steps - 1;
-  last_shown_ = revealed_all_ ? steps - 1 : options_.shown_steps;
+  std::size_t shown = options_.shown_steps;
+  if (options_.waiting && shown < steps) {
+    waiting_ = shown;
+    if (shown == 0) {
+      none_shown_ = true;
+      revealed_all_ = false;
+      return;
+    }
+    --shown;
+  }
+  revealed_all_ = shown >= steps - 1;
+  last_shown_ = revealed_all_ ? steps - 1 : shown;
   if (options_.compact) {
     blocks_ = revealed_all_ ? ones_ : Rank(last_shown_ + 1);
   } else {
@@ -104,9 +114,12 @@ std::size_t DivisionLayout::Rank(std::size_t k) const {
   return rank;
 }
 
-bool DivisionLayout::Hidden(std::size_t step) const { return !revealed_all_ && step > last_shown_; }
+bool DivisionLayout::Hidden(std::size_t step) const {
+  return none_shown_ || (!revealed_all_ && step > last_shown_);
+}
 
 std::size_t DivisionLayout::LineCount() const {
+  if (none_shown_) return kHeaderLines;
   return kHeaderLines + std::max<std::size_t>(kLinesPerStep * blocks_, 1);
 }
 
@@ -124,7 +137,7 @@ std::optional<std::size_t> DivisionLayout::StepOfLine(std::size_t line) const {
 }
 
 std::optional<std::size_t> DivisionLayout::LastShownStep() const {
-  if (division_.StepCount() == 0) return std::nullopt;
+  if (division_.StepCount() == 0 || none_shown_) return std::nullopt;
   return last_shown_;
 }
 
@@ -144,6 +157,11 @@ std::optional<std::size_t> DivisionLayout::ColumnOfCharacter(std::size_t index) 
   const std::size_t shifted = place + offset_;
   if (shifted % 5 == 4) return std::nullopt;
   return shifted / 5 * 4 + shifted % 5 - offset_;
+}
+
+std::pair<std::size_t, std::size_t> DivisionLayout::CharactersOfColumns(std::size_t first, std::size_t last) const {
+  if (first >= last) return {CharacterOfColumn(first), CharacterOfColumn(first)};
+  return {CharacterOfColumn(first), CharacterOfColumn(last - 1) + 1};
 }
 
 DivisionLayout::Shape DivisionLayout::RemainderShape() const {
@@ -169,6 +187,7 @@ DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
     case kRulerLine: return {Kind::kRuler, {}, 0, size, 0, {}};
     case kQuotientLine: {
       const std::size_t first = std::min(n, size);
+      if (none_shown_) return {Kind::kQuotient, "Q", first, first, 0, {}};
       return {Kind::kQuotient, "Q", first, revealed_all_ ? size : n + last_shown_ + 1, 0, {}};
     }
     case kVinculumLine: return {Kind::kVinculum, {}, 0, size, 0, appended_note_};
@@ -359,8 +378,14 @@ std::optional<std::size_t> DivisionLayout::RemainderLine(std::size_t k) const {
 
 std::vector<DivisionLayout::ColumnRun> DivisionLayout::StepColumns(std::size_t line, std::size_t step) const {
   std::vector<ColumnRun> runs;
-  if (step >= division_.StepCount() || Hidden(step)) return runs;
   const std::size_t n = division_.width();
+  if (waiting_ == step) {
+    // What it divides stands on the last line: the dividend, or the row the
+    // step before it left.
+    if (line == LineCount() - 1) runs.push_back({step, step + n + 1, Mark::kDivided});
+    return runs;
+  }
+  if (step >= division_.StepCount() || Hidden(step)) return runs;
   if (line == kQuotientLine) {
     runs.push_back({n + step, n + step + 1, Mark::kQuotientBit});
     return runs;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calc/bit_vector.h"
@@ -27,6 +28,10 @@ struct LayoutOptions {
   // a board shows after step shown_steps; everything from the last step on is
   // the whole division.
   std::size_t shown_steps = SIZE_MAX;
+  // An exercise: step shown_steps waits for its answer. The layout stands as the
+  // board did before it (its quotient bit and its rows left out; at step 0, no
+  // row at all), and its marks show only the bits it divides.
+  bool waiting = false;
 };
 
 // Groups of four are on by default past 32 bits of dividend.
@@ -53,20 +58,20 @@ struct MarkRun {
 // The layout, for the generator 10011 and the message 1101011011 (grouped; its
 // first steps and its last):
 //
-//               2    6   10   14
+//              2    6   10   14
 //     Q            11 0000 1010
 //             __ ____ ____ vvvv  v : 4 zéros ajoutés
 //     10011 ) 11 0101 1011 0000
 //             10 011
 //             ------
-//              1 0001
+//              1 0011
 //              1 0011
 //              ------
-//                0010 1
+//                0000 1
 //     ...
-//                         0111 0
-//                         0000 0
-//                         ------
+//                        0 1110
+//                        0 0000
+//                        ------
 //     R                    1110
 //
 // Without groups the same division reads 10011 ) 11010110110000, each row's
@@ -133,6 +138,9 @@ class DivisionLayout {
   // The column under character `index`: none in the margin, on a blank between
   // two groups, or past the dividend's last column.
   std::optional<std::size_t> ColumnOfCharacter(std::size_t index) const;
+  // The characters [first, last) that columns [first, last) span, the blanks
+  // between them included: what a view keeps in sight for a step's rows.
+  std::pair<std::size_t, std::size_t> CharactersOfColumns(std::size_t first, std::size_t last) const;
 
   // What step `step` marks in characters [first, first + count) of `line`,
   // runs relative to `first`, in order, clipped to the slice; a run spans the
@@ -192,6 +200,8 @@ class DivisionLayout {
   const Division& division_;
   LayoutOptions options_;
   bool revealed_all_ = true;   // every step laid out: R ends the layout
+  bool none_shown_ = false;    // the first step waits: nothing under the dividend
+  std::optional<std::size_t> waiting_;  // the step that waits for its answer
   std::size_t last_shown_ = 0;  // the last step laid out, when there are steps
   std::size_t blocks_ = 0;      // steps whose rows are laid out
   std::size_t margin_;

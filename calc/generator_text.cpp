@@ -49,8 +49,8 @@ ParsedGenerator FromBits(std::string_view text) {
     return Refused(Ansi("un générateur en bits commence par 1, son terme de plus haut degré"));
   }
   if (parsed.error == BitsError::kTooLong) {
-    const auto bits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !IsBlank(c); }));
-    return OutOfRange(bits - 1);
+    const auto bits = std::count_if(text.begin(), text.end(), [](char c) { return !IsBlank(c); });
+    return OutOfRange(static_cast<std::size_t>(bits) - 1);
   }
   if (parsed.bits.size() < 2) return OutOfRange(parsed.bits.size() - 1);
   return {Divisor{parsed.bits.Field(0, static_cast<unsigned>(parsed.bits.size())),

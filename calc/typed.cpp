@@ -34,8 +34,7 @@ ParsedBits ParseBits(std::string_view typed, std::size_t max_bits) {
     if (c != '0' && c != '1') {
       parsed.error = BitsError::kBadCharacter;
       parsed.position = i + 1;
-      parsed.message = Ansi("caractère ") + Shown(c) + Ansi(" en position ") + std::to_string(i + 1) +
-                       Ansi(" : tapez des 0 et des 1 (blancs permis)");
+      parsed.message = BadCharacterText(typed, i + 1) + Ansi(" : tapez des 0 et des 1 (blancs permis)");
       return parsed;
     }
     if (parsed.bits.size() == max_bits) {
@@ -50,6 +49,11 @@ ParsedBits ParseBits(std::string_view typed, std::size_t max_bits) {
     parsed.message = Ansi("aucun bit : tapez des 0 et des 1");
   }
   return parsed;
+}
+
+std::string BadCharacterText(std::string_view typed, std::size_t position) {
+  if (position == 0 || position > typed.size()) return Ansi("caractère hors du texte");
+  return Ansi("caractère ") + Shown(typed[position - 1]) + Ansi(" en position ") + std::to_string(position);
 }
 
 std::optional<std::size_t> ParseNumber(std::string_view typed) {

@@ -26,6 +26,9 @@ struct ParsedBits {
 // a blank (by its position), and more than `max_bits` bits, which it stops
 // reading at: a paste of millions of characters costs no more than max_bits.
 ParsedBits ParseBits(std::string_view typed, std::size_t max_bits);
+// The first half of a bad character's message, for a field's own hint:
+// « caractère « x » en position 5 » (position from 1, within `typed`).
+std::string BadCharacterText(std::string_view typed, std::size_t position);
 
 // A whole number typed in a field: digits, blanks and tabs around them. None for
 // anything else, and for a number past SIZE_MAX (32 bits on the Windows build).

@@ -460,6 +460,8 @@ TEST(TypedBits, OneParserForBitsWithBlanks) {
       EXPECT_EQ(parsed.bits.ToBitString(), c.bits);
     }
   }
+  EXPECT_EQ(Utf8(BadCharacterText("1 x", 3)), "caractère « x » en position 3");
+  EXPECT_EQ(Utf8(BadCharacterText("1 x", 4)), "caractère hors du texte");
   // A paste of millions of bits is read no further than its cap.
   const ParsedBits huge = ParseBits(std::string(5000000, '1'), 64);
   EXPECT_EQ(huge.error, BitsError::kTooLong);

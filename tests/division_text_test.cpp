@@ -217,6 +217,45 @@ Q            11 00
   EXPECT_EQ(Utf8(six.Line(12)), "                 010 10");
 }
 
+// An exercise's waiting step: the board as it stood before it, its quotient bit
+// and rows left out, and the bits it divides marked on the last line.
+TEST(DivisionLayout, AWaitingStepShowsTheBoardBeforeIt) {
+  const Division d = TenBitsBy10011();
+  LayoutOptions options{false, false, 0};
+  options.waiting = true;
+  const DivisionLayout first(d, options);
+  EXPECT_EQ(Lines(first), R"(           4   8  12
+Q
+        __________vvvv  v : 4 zéros ajoutés
+10011 ) 11010110110000
+)");
+  EXPECT_EQ(first.LastShownStep(), std::nullopt);
+  EXPECT_EQ(first.LineOfStep(0), 3u);
+  EXPECT_EQ(first.Marks(3, 0, SIZE_MAX, 0), (std::vector<MarkRun>{{8, 5, Mark::kDivided}}));
+  EXPECT_EQ(first.Marks(1, 0, SIZE_MAX, 0), std::vector<MarkRun>{});
+
+  options.shown_steps = 3;
+  const DivisionLayout fourth(d, options);
+  EXPECT_EQ(fourth.LineCount(), 4 + 9u);
+  EXPECT_EQ(Utf8(fourth.Line(1)), "Q           110");
+  EXPECT_EQ(Utf8(fourth.Line(12)), "           00010");
+  EXPECT_EQ(fourth.Marks(12, 0, SIZE_MAX, 3), (std::vector<MarkRun>{{11, 5, Mark::kDivided}}));
+  EXPECT_EQ(Utf8(fourth.SpokenMarks(12, 3)), "bits divisés 4 à 8");
+  EXPECT_EQ(fourth.Marks(1, 0, SIZE_MAX, 3), std::vector<MarkRun>{});
+  EXPECT_EQ(fourth.Marks(1, 0, SIZE_MAX, 2), (std::vector<MarkRun>{{14, 1, Mark::kQuotientBit}}));
+
+  // Compact, step 6 waits: steps 0 and 1 shown, the last line is step 6's bits.
+  options = LayoutOptions{true, true, 6};
+  options.waiting = true;
+  const DivisionLayout compact(d, options);
+  EXPECT_EQ(compact.LineCount(), 10u);
+  EXPECT_EQ(Utf8(compact.Line(9)), "                1011 0");
+  EXPECT_EQ(compact.Marks(9, 0, SIZE_MAX, 6), (std::vector<MarkRun>{{16, 6, Mark::kDivided}}));
+  // Nothing waits past the last step.
+  options.shown_steps = SIZE_MAX;
+  EXPECT_EQ(Lines(DivisionLayout(d, options)), Lines(DivisionLayout(d, LayoutOptions{true, true})));
+}
+
 TEST(DivisionLayout, TheStepsMarks) {
   const Division d = TenBitsBy10011();
   const DivisionLayout grouped(d, LayoutOptions{false, true});
@@ -303,6 +342,8 @@ TEST(DivisionLayout, ColumnsAndCharactersMapBothWays) {
   EXPECT_EQ(layout.ColumnOfCharacter(m + 12503), std::nullopt);
   EXPECT_EQ(layout.ColumnOfCharacter(m - 1), std::nullopt);
   EXPECT_EQ(layout.ColumnOfCharacter(SIZE_MAX), std::nullopt);
+  EXPECT_EQ(layout.CharactersOfColumns(2, 8), std::make_pair(m + 2, m + 10));
+  EXPECT_EQ(layout.CharactersOfColumns(5, 5), std::make_pair(m + 6, m + 6));
   // Every character of the dividend's line is a column or a blank, and the
   // columns come in order, each once.
   const std::string dividend = layout.Line(DivisionLayout::kDividendLine);
@@ -338,6 +379,24 @@ TEST(DivisionLayout, TheStepsRemainderAsItsRowWritesIt) {
   EXPECT_THROW(grouped.StepRemainderText(10), std::out_of_range);
 }
 
+// A dividend no longer than the generator's degree is its own remainder: no step.
+TEST(DivisionLayout, NoStepAtAll) {
+  const Division d(BitVector::FromBitString("101"), DivisorFromBits("10011"));
+  for (const LayoutOptions options : {LayoutOptions{}, LayoutOptions{true, true}, LayoutOptions{false, true, 0}}) {
+    const DivisionLayout layout(d, options);
+    // Grouped, the ruler numbers the end of the one group, bit 3.
+    const std::string ruler = options.grouped ? "          3" : "";
+    EXPECT_EQ(Lines(layout), ruler + "\nQ\n        ___\n10011 ) 101\nR       101\n");
+    EXPECT_EQ(layout.ShownSteps(), 0u);
+    EXPECT_EQ(layout.LastShownStep(), std::nullopt);
+    EXPECT_EQ(layout.LineOfStep(0), 4u);
+    EXPECT_EQ(layout.StepOfLine(4), std::nullopt);
+    EXPECT_EQ(layout.Marks(3, 0, SIZE_MAX, 0), std::vector<MarkRun>{});
+    EXPECT_EQ(layout.ColumnOfCharacter(10), 2u);
+    EXPECT_EQ(layout.ColumnOfCharacter(11), std::nullopt);
+  }
+}
+
 TEST(DivisionLayout, DefaultGroupsPast32Bits) {
   EXPECT_FALSE(DefaultGrouped(Division::OfMessage(BitVector(16), DivisorFromBits("1" + std::string(15, '0') + "1"))));
   EXPECT_FALSE(DefaultGrouped(Division(BitVector(32), DivisorFromBits("10011"))));
@@ -352,15 +411,16 @@ TEST(DivisionLayout, ASliceIsThatPartOfTheLine) {
   const Division d = Division::OfMessage(message, DivisorFromBits("1100000001111"));
   for (const LayoutOptions options : {LayoutOptions{false, false}, LayoutOptions{true, false},
                                       LayoutOptions{false, true}, LayoutOptions{true, true},
-                                      LayoutOptions{false, true, 100}, LayoutOptions{true, false, 57}}) {
-    SCOPED_TRACE(testing::Message() << options.compact << options.grouped << options.shown_steps);
+                                      LayoutOptions{false, true, 100}, LayoutOptions{true, false, 57},
+                                      LayoutOptions{true, true, 57, true}, LayoutOptions{false, false, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << options.compact << options.grouped << options.shown_steps << options.waiting);
     const DivisionLayout layout(d, options);
     for (std::size_t line = 0; line < layout.LineCount(); ++line) {
       const std::string whole = layout.Line(line);
       ASSERT_EQ(whole.size(), layout.LineLength(line));
       ASSERT_LE(whole.size(), layout.Width());
       ASSERT_TRUE(whole.empty() || whole.back() != ' ') << line;
-      for (std::size_t first : {std::size_t{0}, std::size_t{7}, whole.size() / 2, whole.size()}) {
+      for (std::size_t first : {std::size_t{0}, std::min<std::size_t>(7, whole.size()), whole.size() / 2, whole.size()}) {
         ASSERT_EQ(layout.LineSlice(line, first, 23), whole.substr(first, 23)) << line << " at " << first;
       }
       ASSERT_EQ(layout.LineSlice(line, whole.size() + 5, 10), "");
