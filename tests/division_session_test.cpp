@@ -754,7 +754,7 @@ TEST(DivisionSession, TheCurrentStepIsMarkedAndBanded) {
   EXPECT_EQ(s->Line(View::kDivision, 1), "Q           1");
   s->SetReveal(false);
   s->SetExercise(true);
-  EXPECT_EQ(s->Line(View::kDivision, 1), "Q           ");
+  EXPECT_EQ(s->Line(View::kDivision, 1), "Q");
   EXPECT_EQ(s->SpokenMarks(View::kDivision, 1), "") << "the bit it waits for is not told";
   EXPECT_EQ(Utf8(s->SpokenMarks(View::kDivision, 3)), "bits divisés 1 à 5");
 }

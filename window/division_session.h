@@ -252,13 +252,9 @@ class DivisionSession {
   std::string ReceiverCopyText() const { return TheReceiver().CopyText(); }
 
  private:
-  // How much of the division is shown: the rows up to `lines`, the quotient's
-  // first `quotient_bits` bits.
-  struct Shown {
-    std::size_t lines;
-    std::size_t quotient_bits;
-  };
-  Shown ShownPart() const;
+  // How `division` is laid out with `steps` and the switches: compact or not,
+  // grouped or not, the steps a reveal or an exercise shows.
+  calc::LayoutOptions LayoutFor(const calc::Division& division, const DivisionSteps& steps, bool grouped) const;
   // Which notices to fire once an operation is done.
   struct Changes {
     bool summary = false;
@@ -274,8 +270,6 @@ class DivisionSession {
   // A new message or generator (`typed` is the text of « autre », `choice` the
   // list's pick): divided, or refused with a message and nothing else changed.
   void Take(std::string input, int choice, std::string typed);
-  std::unique_ptr<calc::DivisionLayout> MakeLayout(const calc::Division& division, bool compact,
-                                                   bool grouped) const;
   const calc::DivisionLayout& LayoutOf(View view) const;
 
   DivisionReceiver& TheReceiver() const;

@@ -26,20 +26,4 @@ std::string StepLineText(const calc::DivisionLayout& layout, std::size_t k, bool
   return calc::StepLine(layout, k);
 }
 
-std::string ShownCopy(const calc::Summary& summary, std::size_t lines,
-                      const std::function<std::size_t(std::size_t)>& length,
-                      const std::function<std::string(std::size_t)>& line, std::size_t steps) {
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < lines && bytes <= calc::kMaxLayoutBytes; ++i) bytes += length(i) + 1;
-  std::string text;
-  for (std::size_t i = 0; i < summary.LineCount(); ++i) text += summary.Line(i) + "\n";
-  text += "\n";
-  if (bytes > calc::kMaxLayoutBytes) {
-    return text + Ansi("(division trop longue pour être posée ici : ") + Counted(steps, "étape", "étapes") + ")\n";
-  }
-  text.reserve(text.size() + bytes);
-  for (std::size_t i = 0; i < lines; ++i) text += line(i) + "\n";
-  return text;
-}
-
 }  // namespace division_texts

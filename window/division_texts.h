@@ -1,9 +1,8 @@
-/* division_texts.h -- what the division window writes: the step line, the score, the copy of what is shown */
+/* division_texts.h -- what the division window writes of its steps: the step line, the exercise's score */
 #ifndef VORELK_WINDOW_DIVISION_TEXTS_H
 #define VORELK_WINDOW_DIVISION_TEXTS_H
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "calc/division_text.h"
@@ -27,14 +26,6 @@ std::string ScoreLine(const Score& score);
 // `waits` in an exercise, its quotient bit and remainder are not told. With
 // no step at all, why.
 std::string StepLineText(const calc::DivisionLayout& layout, std::size_t k, bool waits);
-
-// The copy of a division partly shown (an exercise, a reveal): the summary, a
-// blank line, then lines [0, lines) as `line` gives them, `length` telling each
-// one's size first: past calc::kMaxLayoutBytes, as calc::DivisionText, the
-// summary and a note that the layout is too long for its `steps` steps.
-std::string ShownCopy(const calc::Summary& summary, std::size_t lines,
-                      const std::function<std::size_t(std::size_t)>& length,
-                      const std::function<std::string(std::size_t)>& line, std::size_t steps);
 
 }  // namespace division_texts
 
