@@ -915,6 +915,8 @@ TEST(DivisionSession, AnOperationThatFailsLeavesTheSessionAsItWas) {
       {"a generator from the list", nothing, [](DivisionSession& s) { s.SetGeneratorChoice(3); }},
       {"compact", flipped, [](DivisionSession& s) { s.SetCompact(true); }},
       {"grouped", flipped, [](DivisionSession& s) { s.SetGrouped(true); }},
+      {"reveal", nothing, [](DivisionSession& s) { s.SetReveal(true); }},
+      {"a step on, revealed", [](DivisionSession& s) { s.SetReveal(true); }, [](DivisionSession& s) { s.Next(); }},
       {"an exercise", nothing, [](DivisionSession& s) { s.SetExercise(true); }},
       {"a right answer", exercise, [](DivisionSession& s) { s.Answer("1", "1001"); }},
       {"a wrong answer", exercise, [](DivisionSession& s) { s.Answer("1", "1111"); }},

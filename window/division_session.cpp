@@ -38,7 +38,7 @@ void DivisionSession::Fire(const Changes& changes) {
 }
 
 calc::LayoutOptions DivisionSession::LayoutFor(const calc::Division& division, const DivisionSteps& steps,
-                                              bool grouped) const {
+                                              bool grouped, bool reveal) {
   calc::LayoutOptions options;
   options.compact = steps.CompactLayout();
   options.grouped = grouped;
@@ -50,7 +50,7 @@ calc::LayoutOptions DivisionSession::LayoutFor(const calc::Division& division, c
     options.waiting = true;
     return options;
   }
-  if (reveal_) {
+  if (reveal) {
     // In the compact layout the 0…0 steps up to the next one shown are found
     // with the current one: its last row already divides for that one.
     const std::optional<std::size_t> next = steps.NextShownStep();
@@ -99,7 +99,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   auto division = std::make_unique<calc::Division>(calc::Division::OfInput(*kept_input, *divisor));
   auto steps = std::make_unique<DivisionSteps>(*division, compact, exercise);
   const bool grouped = grouped_.value_or(calc::DefaultGrouped(*division));
-  auto layout = std::make_unique<calc::DivisionLayout>(*division, LayoutFor(*division, *steps, grouped));
+  auto layout = std::make_unique<calc::DivisionLayout>(*division, LayoutFor(*division, *steps, grouped, reveal_));
   auto summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, false});
   auto hidden_summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, true});
 
@@ -149,7 +149,7 @@ void DivisionSession::SetCompact(bool compact) {
   if (!CompactEnabled() || compact == Compact()) return;
   DivisionSteps next = *steps_;
   next.SetCompact(compact);
-  auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, next, Grouped()));
+  auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, next, Grouped(), reveal_));
   // Last of what may fail, and whole or not at all on its own.
   if (receiver_) receiver_->SetLayout(compact, Grouped());
   *steps_ = std::move(next);
@@ -161,7 +161,7 @@ void DivisionSession::SetGrouped(bool grouped) {
   if (grouped_ == grouped) return;
   const bool relaid = grouped != Grouped();
   if (relaid) {
-    auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, grouped));
+    auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, grouped, reveal_));
     if (receiver_) receiver_->SetLayout(Compact(), grouped);
     layout_ = std::move(layout);
   }
@@ -171,13 +171,8 @@ void DivisionSession::SetGrouped(bool grouped) {
 
 void DivisionSession::SetReveal(bool reveal) {
   if (reveal == reveal_) return;
+  layout_ = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, Grouped(), reveal));
   reveal_ = reveal;
-  try {
-    layout_ = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, Grouped()));
-  } catch (...) {
-    reveal_ = !reveal;
-    throw;
-  }
   Fire({false, true, true, false});
 }
 
@@ -197,7 +192,7 @@ template <class Move>
 void DivisionSession::Step(Move move) {
   DivisionSteps next = *steps_;
   if (!move(next)) return;
-  const calc::LayoutOptions options = LayoutFor(*division_, next, Grouped());
+  const calc::LayoutOptions options = LayoutFor(*division_, next, Grouped(), reveal_);
   std::unique_ptr<calc::DivisionLayout> layout;
   if (!(options == layout_->options())) layout = std::make_unique<calc::DivisionLayout>(*division_, options);
   const bool hid_result = steps_->HidesResult();

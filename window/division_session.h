@@ -254,7 +254,8 @@ class DivisionSession {
  private:
   // How `division` is laid out with `steps` and the switches: compact or not,
   // grouped or not, the steps a reveal or an exercise shows.
-  calc::LayoutOptions LayoutFor(const calc::Division& division, const DivisionSteps& steps, bool grouped) const;
+  static calc::LayoutOptions LayoutFor(const calc::Division& division, const DivisionSteps& steps, bool grouped,
+                                       bool reveal);
   // Which notices to fire once an operation is done.
   struct Changes {
     bool summary = false;
