@@ -159,7 +159,12 @@ std::string GroupedBits(const BitVector& bits, std::size_t first, std::size_t co
 }
 
 std::string StepLine(const Division& division, std::size_t k) {
-  return StepLine(DivisionLayout(division, LayoutOptions{false, DefaultGrouped(division), SIZE_MAX}), k);
+  // The remainder grouped from its own first bit, as the window wrote it before
+  // its rows were grouped from the dividend's end.
+  const std::string line = StepLine(DivisionLayout(division, LayoutOptions{}), k);
+  const std::size_t at = line.rfind(", reste ") + 8;
+  const std::size_t n = division.width();
+  return line.substr(0, at) + GroupedBits(division.Row(k).remainder, static_cast<unsigned>(n)) + line.substr(at + n);
 }
 
 std::string CheckLine(const Division& division, std::string_view dividend_name) {

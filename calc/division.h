@@ -106,7 +106,8 @@ std::string GroupedBits(std::uint64_t value, unsigned width);
 std::string GroupedBits(const BitVector& bits, std::size_t first, std::size_t count);
 
 // Step k (k < StepCount()) in one line, as StepLine (calc/division_text.h) writes
-// it for the layout DefaultGrouped gives.
+// it, its remainder grouped by four from its first bit ("0110 1"): the window's
+// step line until it writes the remainder as its layout's row does.
 std::string StepLine(const Division& division, std::size_t k);
 
 // The check in one line: « M·x16 = Q·g XOR R : vérifié par multiplication ».

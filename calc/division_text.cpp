@@ -41,7 +41,7 @@ bool DefaultGrouped(const Division& division) { return division.dividend().size(
 // --- The layout ---------------------------------------------------------------------
 
 DivisionLayout::DivisionLayout(const Division& division, bool compact)
-    : DivisionLayout(division, LayoutOptions{compact, DefaultGrouped(division), SIZE_MAX}) {}
+    : DivisionLayout(division, LayoutOptions{compact, true, SIZE_MAX}) {}
 
 DivisionLayout::DivisionLayout(const Division& division, const LayoutOptions& options)
     : division_(division), options_(options) {

@@ -103,7 +103,8 @@ class DivisionLayout {
   static constexpr std::size_t kHeaderLines = 4;
 
   DivisionLayout(const Division& division, const LayoutOptions& options);
-  // All the steps, grouped as DefaultGrouped says.
+  // All the steps, grouped, as the layout was before its options: a dividend
+  // of whole groups reads as it did.
   DivisionLayout(const Division& division, bool compact);
 
   const Division& division() const { return division_; }

@@ -383,8 +383,7 @@ TEST(StepLine, StatesTheStepInOneLine) {
   EXPECT_EQ(StepLine(d, 9), "\xC9tape 10/10 : bit de t\xEAte 0, quotient 0, XOR 0\x85" "0, reste 1110");
   EXPECT_THROW(StepLine(d, 10), std::out_of_range);
   const Division wide = Division::OfMessage(BitVector::FromBitString("10010001"), DivisorOf(kGenerators[5]));
-  // 23 bits of dividend: no groups, the remainder reads as one number.
-  EXPECT_EQ(StepLine(wide, 7), "\xC9tape 8/8 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 100101000011101");
+  EXPECT_EQ(StepLine(wide, 7), "\xC9tape 8/8 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 1001 0100 0011 101");
   EXPECT_EQ(CheckLine(wide), "M\xB7x15 = Q\xB7g XOR R : v\xE9rifi\xE9 par multiplication");
 }
 

@@ -420,7 +420,8 @@ TEST(DivisionLayout, ASliceIsThatPartOfTheLine) {
       ASSERT_EQ(whole.size(), layout.LineLength(line));
       ASSERT_LE(whole.size(), layout.Width());
       ASSERT_TRUE(whole.empty() || whole.back() != ' ') << line;
-      for (std::size_t first : {std::size_t{0}, std::min<std::size_t>(7, whole.size()), whole.size() / 2, whole.size()}) {
+      const std::size_t firsts[] = {0, std::min<std::size_t>(7, whole.size()), whole.size() / 2, whole.size()};
+      for (std::size_t first : firsts) {
         ASSERT_EQ(layout.LineSlice(line, first, 23), whole.substr(first, 23)) << line << " at " << first;
       }
       ASSERT_EQ(layout.LineSlice(line, whole.size() + 5, 10), "");
