@@ -570,7 +570,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(notices.Fired(), "0001");
   EXPECT_EQ(s->Error().ToBitString(), "00100000000000");
   // x^11 mod x^4 + x + 1 = x^3 + x^2 + x, for the frame and for E alone.
-  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 1110 : erreur détectée, trame refusée ; 1 bit inversé (position 3)");
+  EXPECT_EQ(Utf8(s->VerdictLine()), "reste 1110 : erreur détectée, trame refusée ; bit inversé, position 3");
   EXPECT_EQ(s->ErrorAlone().remainder(), 0xEu);
   EXPECT_EQ(s->Received().dividend().ToBitString(), "11110110111110");
   s->FlipBit("3");  // the same bit again
@@ -586,7 +586,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(s->Error().ToBitString(), "00000000010001");
   s->AddBurst(1, 7);
   const std::string verdict = Utf8(s->VerdictLine());
-  EXPECT_EQ(verdict.substr(verdict.find(';')), "; 9 bits inversés (positions 1, 2, 3, 4, 5, …)");
+  EXPECT_EQ(verdict.substr(verdict.find(';')), "; bits inversés, positions 1, 2, 3, 4, 5, 6, 7, 10… (9 en tout)");
   s->ClearError();
   EXPECT_TRUE(s->Error().IsZero());
   EXPECT_EQ(notices.Fired(), "0006");
@@ -596,7 +596,7 @@ TEST(DivisionSession, TheReceiverSeesAFlippedBitAndABurst) {
   EXPECT_EQ(s->Error().ToBitString(), "00001001100000");
   EXPECT_EQ(Utf8(s->VerdictLine()),
             "reste 0000 : trame acceptée alors que E n'est pas nul : erreur non détectée ; "
-            "3 bits inversés (positions 5, 8, 9)");
+            "bits inversés, positions 5, 8 et 9");
 }
 
 TEST(DivisionSession, TheUndetectableErrorIsAcceptedByEveryGenerator) {
@@ -682,6 +682,20 @@ TEST(DivisionSession, TheCopyIsTheDivisionAsShown) {
   EXPECT_EQ(shown.find("R = "), std::string::npos);
 }
 
+// 12,000 bits at the last step of an exercise: 36,000 lines of 15,000
+// characters are past the layout's cap, so the copy is the summary and a note.
+TEST(DivisionSession, AnExercisesCopyIsCappedAsTheWholeCopyIs) {
+  DivisionSession s(std::string(1500, 'A'), {});
+  s.Last();
+  s.SetExercise(true);
+  ASSERT_EQ(s.RevealedSteps(), 11999u);
+  const std::string copy = Utf8(s.CopyText());
+  EXPECT_LT(copy.size(), 100000u);
+  EXPECT_EQ(copy.substr(copy.rfind("\n(")), "\n(division trop longue pour être posée ici : 12000 étapes)\n")
+      << copy.substr(copy.size() - 200);
+  EXPECT_NE(copy.find("\nQ et R : à trouver pas à pas\n"), std::string::npos);
+}
+
 // --- The views' slices -----------------------------------------------------------------------
 
 // The textbook example is 14 bits of dividend, written whole (no groups): the
@@ -740,7 +754,9 @@ TEST(DivisionSession, TheCurrentStepIsMarkedAndBanded) {
   EXPECT_EQ(s->Line(View::kDivision, 1), "Q           1");
   s->SetReveal(false);
   s->SetExercise(true);
-  EXPECT_EQ(s->Line(View::kDivision, 1), "Q           ");
+  EXPECT_EQ(s->Line(View::kDivision, 1), "Q");
+  EXPECT_EQ(s->SpokenMarks(View::kDivision, 1), "") << "the bit it waits for is not told";
+  EXPECT_EQ(Utf8(s->SpokenMarks(View::kDivision, 3)), "bits divisés 1 à 5");
 }
 
 // Only the frame's own row takes a click: position 3 is character 10 on it.
@@ -899,6 +915,8 @@ TEST(DivisionSession, AnOperationThatFailsLeavesTheSessionAsItWas) {
       {"a generator from the list", nothing, [](DivisionSession& s) { s.SetGeneratorChoice(3); }},
       {"compact", flipped, [](DivisionSession& s) { s.SetCompact(true); }},
       {"grouped", flipped, [](DivisionSession& s) { s.SetGrouped(true); }},
+      {"reveal", nothing, [](DivisionSession& s) { s.SetReveal(true); }},
+      {"a step on, revealed", [](DivisionSession& s) { s.SetReveal(true); }, [](DivisionSession& s) { s.Next(); }},
       {"an exercise", nothing, [](DivisionSession& s) { s.SetExercise(true); }},
       {"a right answer", exercise, [](DivisionSession& s) { s.Answer("1", "1001"); }},
       {"a wrong answer", exercise, [](DivisionSession& s) { s.Answer("1", "1111"); }},

@@ -34,8 +34,7 @@ std::string DivisionReceiver::VerdictLine() const {
   std::string line = calc::VerdictLine(*received_);
   // The receiver cannot tell; the window knows the frame was damaged.
   if (received_->remainder() == 0 && !error_.IsZero()) line += Ansi(" alors que E n'est pas nul : erreur non détectée");
-  const std::string flipped = division_texts::FlippedPositions(error_);
-  if (!flipped.empty()) line += " ; " + flipped;
+  if (!error_.IsZero()) line += " ; " + calc::FlippedPositionsText(error_);
   return line;
 }
 

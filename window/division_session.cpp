@@ -5,21 +5,16 @@
 #include <stdexcept>
 #include <utility>
 
-#include "calc/crc.h"
 #include "calc/generator_text.h"
-#include "calc/french.h"
-#include "calc/typed.h"
 #include "window/division_texts.h"
-
-using calc::Ansi;
 
 namespace {
 
-// The layout's fixed lines above the first step (calc::DivisionLayout): the
-// ruler, then the quotient, which a reveal or an exercise cuts.
-constexpr std::size_t kQuotientLine = 1;
-constexpr std::size_t kHeaderLines = 4;
 constexpr std::size_t kRows = calc::DivisionLayout::kLinesPerStep;
+
+bool operator==(const calc::LayoutOptions& a, const calc::LayoutOptions& b) {
+  return a.compact == b.compact && a.grouped == b.grouped && a.shown_steps == b.shown_steps && a.waiting == b.waiting;
+}
 
 }  // namespace
 
@@ -42,9 +37,29 @@ void DivisionSession::Fire(const Changes& changes) {
   if (changes.receiver && OnReceiverChange) OnReceiverChange();
 }
 
-std::unique_ptr<calc::DivisionLayout> DivisionSession::MakeLayout(const calc::Division& division, bool compact,
-                                                                  bool grouped) const {
-  return std::make_unique<calc::DivisionLayout>(division, calc::LayoutOptions{compact, grouped});
+calc::LayoutOptions DivisionSession::LayoutFor(const calc::Division& division, const DivisionSteps& steps,
+                                              bool grouped, bool reveal) {
+  calc::LayoutOptions options;
+  options.compact = steps.CompactLayout();
+  options.grouped = grouped;
+  const std::size_t count = division.StepCount();
+  if (count == 0) return options;
+  if (steps.Waits()) {
+    // The board as it stood before the step the student is asked for.
+    options.shown_steps = steps.Step();
+    options.waiting = true;
+    return options;
+  }
+  if (reveal) {
+    // In the compact layout the 0…0 steps up to the next one shown are found
+    // with the current one: its last row already divides for that one.
+    const std::optional<std::size_t> next = steps.NextShownStep();
+    options.shown_steps = !steps.CompactLayout() ? steps.Step() : next ? *next - 1 : count - 1;
+  }
+  if (steps.Exercise() && steps.Revealed() < count) {
+    options.shown_steps = std::min(options.shown_steps, steps.Revealed() - 1);
+  }
+  return options;
 }
 
 // --- Message and generator ----------------------------------------------------------
@@ -84,7 +99,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   auto division = std::make_unique<calc::Division>(calc::Division::OfInput(*kept_input, *divisor));
   auto steps = std::make_unique<DivisionSteps>(*division, compact, exercise);
   const bool grouped = grouped_.value_or(calc::DefaultGrouped(*division));
-  auto layout = MakeLayout(*division, steps->CompactLayout(), grouped);
+  auto layout = std::make_unique<calc::DivisionLayout>(*division, LayoutFor(*division, *steps, grouped, reveal_));
   auto summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, false});
   auto hidden_summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, true});
 
@@ -134,7 +149,7 @@ void DivisionSession::SetCompact(bool compact) {
   if (!CompactEnabled() || compact == Compact()) return;
   DivisionSteps next = *steps_;
   next.SetCompact(compact);
-  auto layout = MakeLayout(*division_, next.CompactLayout(), Grouped());
+  auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, next, Grouped(), reveal_));
   // Last of what may fail, and whole or not at all on its own.
   if (receiver_) receiver_->SetLayout(compact, Grouped());
   *steps_ = std::move(next);
@@ -146,7 +161,7 @@ void DivisionSession::SetGrouped(bool grouped) {
   if (grouped_ == grouped) return;
   const bool relaid = grouped != Grouped();
   if (relaid) {
-    auto layout = MakeLayout(*division_, steps_->CompactLayout(), grouped);
+    auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, grouped, reveal_));
     if (receiver_) receiver_->SetLayout(Compact(), grouped);
     layout_ = std::move(layout);
   }
@@ -156,6 +171,7 @@ void DivisionSession::SetGrouped(bool grouped) {
 
 void DivisionSession::SetReveal(bool reveal) {
   if (reveal == reveal_) return;
+  layout_ = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, Grouped(), reveal));
   reveal_ = reveal;
   Fire({false, true, true, false});
 }
@@ -176,17 +192,16 @@ template <class Move>
 void DivisionSession::Step(Move move) {
   DivisionSteps next = *steps_;
   if (!move(next)) return;
+  const calc::LayoutOptions options = LayoutFor(*division_, next, Grouped(), reveal_);
   std::unique_ptr<calc::DivisionLayout> layout;
-  if (next.CompactLayout() != steps_->CompactLayout()) layout = MakeLayout(*division_, next.CompactLayout(), Grouped());
-  const Shown before = ShownPart();
+  if (!(options == layout_->options())) layout = std::make_unique<calc::DivisionLayout>(*division_, options);
   const bool hid_result = steps_->HidesResult();
   *steps_ = std::move(next);
-  if (layout) layout_ = std::move(layout);
-  const Shown after = ShownPart();
   Changes changes;
   changes.summary = hid_result != steps_->HidesResult();
-  changes.lines = layout != nullptr || before.lines != after.lines || before.quotient_bits != after.quotient_bits;
+  changes.lines = layout != nullptr;
   changes.step = true;
+  if (layout) layout_ = std::move(layout);
   Fire(changes);
 }
 
@@ -223,46 +238,10 @@ void DivisionSession::Press(StepKey key) {
 }
 
 std::string DivisionSession::StepLineText() const {
-  if (StepCount() == 0) {
-    return Ansi("aucune étape : le dividende n'a pas plus de " +
-                calc::Counted(division_->width(), "bit", "bits") + ", il est lui-même le reste");
-  }
-  const std::size_t k = steps_->Step();
-  if (steps_->Waits()) {
-    // The quotient bit and the remainder are what the student is asked for.
-    return Ansi("Étape " + std::to_string(k + 1) + "/" + std::to_string(StepCount()) +
-                " : bit de quotient et reste à trouver");
-  }
-  return calc::StepLine(*layout_, k);
+  return division_texts::StepLineText(*layout_, steps_->Step(), steps_->Waits());
 }
 
 // --- The views ---------------------------------------------------------------------------
-
-DivisionSession::Shown DivisionSession::ShownPart() const {
-  const std::size_t count = StepCount();
-  const std::size_t all_lines = layout_->LineCount();
-  if (count == 0) return {all_lines, 0};
-  const std::size_t k = steps_->Step();
-  // Rows of steps [0, rows_end) and quotient bits [0, bits_end).
-  std::size_t rows_end = count;
-  std::size_t bits_end = count;
-  if (reveal_) {
-    rows_end = k + 1;
-    // In the compact layout the hidden 0…0 steps up to the next one shown
-    // are found with it: their quotient bits show.
-    bits_end = k + 1;
-    if (steps_->CompactLayout()) {
-      while (bits_end < count && !division_->quotient().Get(bits_end)) ++bits_end;
-    }
-  }
-  if (steps_->Exercise()) {
-    rows_end = std::min(rows_end, steps_->Revealed());
-    bits_end = std::min(bits_end, steps_->Revealed());
-  }
-  if (rows_end >= count) return {all_lines, bits_end};
-  const std::size_t lines = rows_end == 0 ? kHeaderLines : layout_->LineOfStep(rows_end - 1) + kRows;
-  return {std::min(lines, all_lines), bits_end};
-}
 
 const calc::DivisionLayout& DivisionSession::LayoutOf(View view) const {
   switch (view) {
@@ -273,20 +252,11 @@ const calc::DivisionLayout& DivisionSession::LayoutOf(View view) const {
   return *layout_;
 }
 
-std::size_t DivisionSession::LineCount(View view) const {
-  return view == View::kDivision ? ShownPart().lines : LayoutOf(view).LineCount();
-}
+std::size_t DivisionSession::LineCount(View view) const { return LayoutOf(view).LineCount(); }
 
 std::size_t DivisionSession::LineLength(View view, std::size_t line) const {
   if (line >= LineCount(view)) throw std::out_of_range("no such line");
-  const calc::DivisionLayout& layout = LayoutOf(view);
-  const std::size_t length = layout.LineLength(line);
-  if (view != View::kDivision || line != kQuotientLine) return length;
-  const Shown shown = ShownPart();
-  if (shown.quotient_bits >= StepCount()) return length;
-  // Quotient bit k stands in column k + n; the bits not yet found are cut.
-  const std::size_t cut = layout.CharacterOfColumn(shown.quotient_bits + division_->width());
-  return std::min(length, cut);
+  return LayoutOf(view).LineLength(line);
 }
 
 DivisionSession::Slice DivisionSession::LineSlice(View view, std::size_t line, std::size_t first,
@@ -309,14 +279,26 @@ DivisionSession::Slice DivisionSession::LineSlice(View view, std::size_t line, s
   return slice;
 }
 
+std::string DivisionSession::SpokenMarks(View view, std::size_t line) const {
+  if (line >= LineCount(view)) throw std::out_of_range("no such line");
+  switch (view) {
+    case View::kDivision:
+      if (StepCount() == 0) return {};
+      return layout_->SpokenMarks(line, steps_->Step());
+    case View::kReceived:
+      return TheReceiver().ReceivedLayout().SpokenMarks(line, calc::DivisionLayout::kNoStep, &Error());
+    case View::kErrorAlone: break;
+  }
+  return {};
+}
+
 std::string DivisionSession::Line(View view, std::size_t line) const {
   return LineSlice(view, line, 0, LineLength(view, line)).text;
 }
 
 std::size_t DivisionSession::CurrentLine() const {
-  const std::size_t lines = ShownPart().lines;
-  const std::size_t line = StepCount() == 0 ? layout_->LineCount() - 1 : layout_->LineOfStep(steps_->Step());
-  return std::min(line, lines - 1);
+  const std::size_t last = layout_->LineCount() - 1;
+  return StepCount() == 0 ? last : std::min(layout_->LineOfStep(steps_->Step()), last);
 }
 
 std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
@@ -389,27 +371,10 @@ std::string DivisionSession::ScoreLine() const {
 // --- Copy -------------------------------------------------------------------------------
 
 std::string DivisionSession::CopyText() const {
-  const Shown shown = ShownPart();
-  if (shown.lines == layout_->LineCount() && shown.quotient_bits >= StepCount() && !steps_->HidesResult()) {
-    calc::TextOptions options;
-    options.layout = layout_->options();
-    options.input = *input_;
-    return calc::DivisionText(*division_, options);
-  }
-  // What is shown so far, no more than the view, under the same cap.
-  std::size_t bytes = 0;
-  for (std::size_t i = 0; i < shown.lines; ++i) {
-    bytes += LineLength(View::kDivision, i) + 1;
-    if (bytes > calc::kMaxLayoutBytes) break;
-  }
-  std::string text;
-  for (std::size_t i = 0; i < SummaryLineCount(); ++i) text += SummaryLine(i) + "\n";
-  text += "\n";
-  if (bytes > calc::kMaxLayoutBytes) {
-    return text + Ansi("(division trop longue pour être posée ici : ") +
-           calc::Counted(StepCount(), Ansi("étape"), Ansi("étapes")) + ")\n";
-  }
-  text.reserve(text.size() + bytes);
-  for (std::size_t i = 0; i < shown.lines; ++i) text += Line(View::kDivision, i) + "\n";
-  return text;
+  // As shown: the layout's options say how much, calc's cap how long.
+  calc::TextOptions options;
+  options.layout = layout_->options();
+  options.input = *input_;
+  options.hide_result = steps_->HidesResult();
+  return calc::DivisionText(*division_, options);
 }

@@ -169,6 +169,11 @@ class DivisionSession {
   Slice LineSlice(View view, std::size_t line, std::size_t first, std::size_t count) const;
   // The whole line's text (a line may be millions of characters: a view draws slices).
   std::string Line(View view, std::size_t line) const;
+  // What a screen reader says of the line's marks after its text: « bit de
+  // quotient 1 », « bits divisés 1 à 5 », « bit abaissé 0, position 12 », « bit
+  // inversé, position 7 »; empty when it has none (and for the quotient bit a
+  // waiting exercise step asks for).
+  std::string SpokenMarks(View view, std::size_t line) const;
 
   // The line of the current step's first row (its subtrahend); while the step
   // waits in an exercise, the last line shown.
@@ -247,13 +252,10 @@ class DivisionSession {
   std::string ReceiverCopyText() const { return TheReceiver().CopyText(); }
 
  private:
-  // How much of the division is shown: the rows up to `lines`, the quotient's
-  // first `quotient_bits` bits.
-  struct Shown {
-    std::size_t lines;
-    std::size_t quotient_bits;
-  };
-  Shown ShownPart() const;
+  // How `division` is laid out with `steps` and the switches: compact or not,
+  // grouped or not, the steps a reveal or an exercise shows.
+  static calc::LayoutOptions LayoutFor(const calc::Division& division, const DivisionSteps& steps, bool grouped,
+                                       bool reveal);
   // Which notices to fire once an operation is done.
   struct Changes {
     bool summary = false;
@@ -269,8 +271,6 @@ class DivisionSession {
   // A new message or generator (`typed` is the text of « autre », `choice` the
   // list's pick): divided, or refused with a message and nothing else changed.
   void Take(std::string input, int choice, std::string typed);
-  std::unique_ptr<calc::DivisionLayout> MakeLayout(const calc::Division& division, bool compact,
-                                                   bool grouped) const;
   const calc::DivisionLayout& LayoutOf(View view) const;
 
   DivisionReceiver& TheReceiver() const;

@@ -40,6 +40,9 @@ class DivisionSteps {
   // Whether the division is laid out without its 0…0 steps now.
   bool CompactLayout() const { return compact_ && !exercise_; }
 
+  // The next step the layout shows after the current one, if any.
+  std::optional<std::size_t> NextShownStep() const { return NextShown(step_ + 1); }
+
   bool First();
   bool Previous();
   bool Next();

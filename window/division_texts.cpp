@@ -1,9 +1,6 @@
 /* division_texts.cpp -- what the division window says */
 #include "window/division_texts.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "calc/french.h"
 
 namespace division_texts {
@@ -16,27 +13,17 @@ std::string ScoreLine(const Score& score) {
          std::to_string(score.after_retry) + Ansi(" après un nouvel essai, ") + Counted(score.shown, "vue", "vues");
 }
 
-std::string FlippedPositions(const calc::BitVector& error) {
-  std::size_t count = 0;
-  std::vector<std::size_t> named;
-  const std::vector<std::uint64_t>& words = error.words();
-  for (std::size_t w = 0; w < words.size(); ++w) {
-    std::uint64_t word = words[w];
-    count += static_cast<std::size_t>(__builtin_popcountll(word));
-    while (word != 0 && named.size() <= kNamedPositions) {
-      const unsigned lead = static_cast<unsigned>(__builtin_clzll(word));
-      named.push_back(w * 64 + lead + 1);
-      word &= ~(std::uint64_t{1} << (63 - lead));
-    }
+std::string StepLineText(const calc::DivisionLayout& layout, std::size_t k, bool waits) {
+  const calc::Division& division = layout.division();
+  if (division.StepCount() == 0) {
+    return Ansi("aucune étape : le dividende n'a pas plus de ") + Counted(division.width(), "bit", "bits") +
+           Ansi(", il est lui-même le reste");
   }
-  if (count == 0) return {};
-  std::string text = Counted(count, "bit inversé", "bits inversés") + (count == 1 ? " (position " : " (positions ");
-  for (std::size_t i = 0; i < named.size() && i < kNamedPositions; ++i) {
-    if (i != 0) text += ", ";
-    text += std::to_string(named[i]);
+  if (waits) {
+    return Ansi("Étape ") + std::to_string(k + 1) + "/" + std::to_string(division.StepCount()) +
+           Ansi(" : bit de quotient et reste à trouver");
   }
-  if (count > kNamedPositions) text += Ansi(", …");
-  return text + ")";
+  return calc::StepLine(layout, k);
 }
 
 }  // namespace division_texts

@@ -1,14 +1,11 @@
-/* division_texts.h -- what the division window says: counts, the exercise's answers, its score, the verdict */
+/* division_texts.h -- what the division window writes of its steps: the step line, the exercise's score */
 #ifndef VORELK_WINDOW_DIVISION_TEXTS_H
 #define VORELK_WINDOW_DIVISION_TEXTS_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <string_view>
 
-#include "calc/bit_vector.h"
-#include "calc/division.h"
+#include "calc/division_text.h"
 
 namespace division_texts {
 
@@ -24,11 +21,11 @@ struct Score {
 };
 std::string ScoreLine(const Score& score);
 
-// The positions (from 1) of E's bits 1, « 1 bit inversé (position 3) » or
-// « 7 bits inversés (positions 1, 2, 3, 4, 5, …) »: the first kNamedPositions,
-// then « … ». Empty for E = 0. Costs one pass over E's words.
-inline constexpr std::size_t kNamedPositions = 5;
-std::string FlippedPositions(const calc::BitVector& error);
+// The line under the buttons for step k of `layout`'s division (k < its step
+// count): calc::StepLine, its remainder as its row writes it. While the step
+// `waits` in an exercise, its quotient bit and remainder are not told. With
+// no step at all, why.
+std::string StepLineText(const calc::DivisionLayout& layout, std::size_t k, bool waits);
 
 }  // namespace division_texts
 
