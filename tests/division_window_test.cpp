@@ -231,24 +231,99 @@ TEST_F(DivisionWindowTest, ATypedGeneratorDividesAndAWrongOneIsRefusedWithAMessa
   EXPECT_EQ(Utf8(d->Session().SummaryLine(0)), "g(x) = x4 + x + 1") << "the division stays as it was";
 }
 
-TEST_F(DivisionWindowTest, ExerciseModeWaitsForTheRemainderAndSaysWhetherItIsRight) {
+// Typing in « autre » picks it; Return in the field divides by it, without the list touched.
+TEST_F(DivisionWindowTest, TypingAGeneratorPicksAutreAndReturnDividesByIt) {
+  form_->Edit1->SetText("1101011011");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  Focus(*d->EditGenerator);
+  for (const unsigned long key : {XK_1, XK_0, XK_0, XK_1, XK_1}) gui::PressKey(key);
+  gui::Settle();
+  EXPECT_EQ(d->ComboGenerator->ItemIndex(), DivisionSession::kOtherGenerator) << "typing is choosing « autre »";
+  gui::PressKey(XK_Return);
+  gui::Settle();
+  EXPECT_EQ(Utf8(d->Session().SummaryLine(0)), "g(x) = x4 + x + 1");
+  EXPECT_EQ(d->Session().StepCount(), 10u);
+}
+
+// Return in each field presses its button, with what the field holds.
+TEST_F(DivisionWindowTest, ReturnInEachFieldPressesItsButton) {
+  form_->Edit1->SetText("10010001");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    forms::TEdit* field;
+    const char* text;
+    std::function<bool()> pressed;
+  };
+  const Case cases[] = {
+      {d->EditStep, "5", [d] { return d->Session().StepNumber() == 5; }},
+      {d->EditFlip, "3", [d] { return !d->Session().Error().IsZero(); }},
+      {d->EditPattern, "0000 0000 0000 0000 0000 0011",
+       [d] { return Utf8(d->LabelVerdict->Caption()).find("trame acceptée") == std::string::npos; }},
+      {d->EditMessage, "1101", [d] { return d->Session().StepCount() == 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field->Name());
+    c.field->SetText(c.text);
+    Focus(*c.field);
+    gui::PressKey(XK_KP_Enter);
+    EXPECT_TRUE(gui::WaitFor(c.pressed, 2.0));
+  }
+  d->EditBurstPosition->SetText("2");
+  d->EditBurstLength->SetText("3");
+  Focus(*d->EditBurstLength);
+  gui::PressKey(XK_Return);
+  EXPECT_TRUE(gui::WaitFor([d] { return d->Session().Error().ToBitString().find("111") == 1; }, 2.0));
+}
+
+TEST_F(DivisionWindowTest, TheExerciseAsksTheBitAndTheRemainderAndLetsTheStudentTryAgain) {
   form_->Edit1->SetText("1101011011");
   form_->sequence1->SetChecked(true);
   TFormDivision* d = OpenFrom(*form_->Edit1);
   ASSERT_NE(d, nullptr);
-  d->CheckCompact->SetChecked(false);
   gui::Click(WidgetOf(*d->CheckExercise));
   ASSERT_TRUE(d->Session().Exercise());
-  EXPECT_NE(StepLine(*d).find("reste à trouver"), std::string::npos) << StepLine(*d);
+  EXPECT_FALSE(d->CheckCompact->Enabled()) << "the compact layout waits for the exercise's end";
   gui::Click(WidgetOf(*d->ButtonNext));
   EXPECT_EQ(d->Session().StepNumber(), 1u) << "the step waits for its answer";
-  // 1 1010 1101 1000 0000 XOR 1 0001 0000 0010 0001, worked by hand: the
-  // quotient bit, then the remainder.
-  d->EditAnswer->SetText("1 1011110110100001");
+  EXPECT_FALSE(d->LabelStepMessage->Caption().empty()) << "Suivante says why it does not move";
+
+  // A wrong remainder: « faux », and the student tries again on the same step.
+  d->EditAnswerBit->SetText("1");
+  d->EditAnswer->SetText("1111111111111111");
   gui::Click(WidgetOf(*d->ButtonAnswer));
+  EXPECT_EQ(Utf8(d->LabelStepMessage->Caption()).rfind("faux", 0), 0u) << Utf8(d->LabelStepMessage->Caption());
+  EXPECT_EQ(d->Session().RevealedSteps(), 0u);
+
+  // 1 1010 1101 1000 0000 XOR 1 0001 0000 0010 0001, worked by hand; Return validates.
+  d->EditAnswer->SetText("1011110110100001");
+  Focus(*d->EditAnswer);
+  gui::PressKey(XK_Return);
+  gui::Settle();
   EXPECT_EQ(Utf8(d->LabelStepMessage->Caption()), "juste");
+  EXPECT_NE(d->LabelStepMessage->Font().color, d->LabelScore->Font().color) << "« juste » has its own colour";
+  EXPECT_TRUE(d->EditAnswer->Text().empty() && d->EditAnswerBit->Text().empty()) << "cleared for the next step";
+  EXPECT_EQ(Utf8(d->LabelScore->Caption()).rfind("Score : ", 0), 0u) << Utf8(d->LabelScore->Caption());
   gui::Click(WidgetOf(*d->ButtonNext));
   EXPECT_EQ(d->Session().StepNumber(), 2u);
+  gui::Click(WidgetOf(*d->CheckExercise));
+  EXPECT_TRUE(d->CheckCompact->Enabled());
+}
+
+// Ctrl+plus and Ctrl+minus zoom the views' text; Ctrl+0 brings it back.
+TEST_F(DivisionWindowTest, TheZoomKeysChangeTheViewsTextHeight) {
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  const int start = d->ViewDivision->Font().PixelHeight();
+  Focus(*d->ViewDivision);
+  gui::PressKeyWith(XK_Control_L, XK_KP_Add);
+  EXPECT_TRUE(gui::WaitFor([&] { return d->ViewDivision->Font().PixelHeight() > start; }, 2.0));
+  EXPECT_EQ(d->ViewReceived->Font().PixelHeight(), d->ViewDivision->Font().PixelHeight());
+  gui::PressKeyWith(XK_Control_L, XK_0);
+  EXPECT_TRUE(gui::WaitFor([&] { return d->ViewDivision->Font().PixelHeight() == start; }, 2.0));
+  gui::PressKeyWith(XK_Control_L, XK_minus);
+  EXPECT_TRUE(gui::WaitFor([&] { return d->ViewDivision->Font().PixelHeight() < start; }, 2.0));
 }
 
 }  // namespace
