@@ -507,7 +507,12 @@ std::string StepLine(const DivisionLayout& layout, std::size_t k) {
   line += Ansi(" : bit de tête ") + bit + ", quotient " + bit;
   line += Ansi(row.quotient_bit ? ", XOR g(x)" : ", XOR 0…0");
   line += ", reste " + layout.StepRemainderText(k);
-  if (k + 1 < division.StepCount()) line += Ansi("…");
+  // The bit the next step brings down, as the view marks it and the ruler numbers it.
+  if (k + 1 < division.StepCount()) {
+    const std::size_t column = k + division.width() + 1;
+    line += Ansi(", bit abaissé ") + (division.dividend().Get(column) ? "1" : "0") + " (position " +
+            std::to_string(column + 1) + ")";
+  }
   return line;
 }
 

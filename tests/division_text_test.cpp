@@ -371,8 +371,8 @@ TEST(DivisionLayout, TheStepsRemainderAsItsRowWritesIt) {
   const DivisionLayout plain(d, LayoutOptions{});
   EXPECT_EQ(grouped.StepRemainderText(3), "00 10");
   EXPECT_EQ(plain.StepRemainderText(3), "0010");
-  EXPECT_EQ(Utf8(StepLine(grouped, 3)), "Étape 4/10 : bit de tête 0, quotient 0, XOR 0…0, reste 00 10…");
-  EXPECT_EQ(Utf8(StepLine(grouped, 0)), "Étape 1/10 : bit de tête 1, quotient 1, XOR g(x), reste 1 001…");
+  EXPECT_EQ(Utf8(StepLine(grouped, 3)), "Étape 4/10 : bit de tête 0, quotient 0, XOR 0…0, reste 00 10, bit abaissé 1 (position 9)");
+  EXPECT_EQ(Utf8(StepLine(grouped, 0)), "Étape 1/10 : bit de tête 1, quotient 1, XOR g(x), reste 1 001, bit abaissé 1 (position 6)");
   EXPECT_EQ(Utf8(StepLine(grouped, 9)), "Étape 10/10 : bit de tête 0, quotient 0, XOR 0…0, reste 1110");
   // The row of step 3 writes the same characters before its brought-down bit.
   EXPECT_EQ(grouped.Line(15).substr(grouped.CharacterOfColumn(4), 5), "00 10");
