@@ -158,6 +158,7 @@ TEST(DllSearch, ControlsSubclassThroughTheSystemsComctl32) {
   const HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(list, nullptr);
+  subclassed_messages = 0;
   EXPECT_TRUE(SetWindowSubclass(list, CountSubclassed, 1, 0));
   SendMessageW(list, WM_NULL, 0, 0);
   EXPECT_EQ(subclassed_messages, 1);
