@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -136,22 +135,6 @@ void GiveIcons(HWND form) {
 
 }  // namespace
 
-HMODULE LoadSystemLibrary(const wchar_t* name) noexcept {
-  // A bare name only: a path would be loaded from wherever it points.
-  if (!name || !*name || std::wcspbrk(name, L"\\/:")) return nullptr;
-  if (const HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
-  // Windows 7 without its 2011 update refuses the flag: the full path then,
-  // the DLL's own dependencies looked for beside it first.
-  if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-  wchar_t path[MAX_PATH];
-  const UINT folder = GetSystemDirectoryW(path, MAX_PATH);
-  const std::size_t length = std::wcslen(name);
-  if (folder == 0 || folder >= MAX_PATH || length >= MAX_PATH - folder - 1) return nullptr;
-  path[folder] = L'\\';
-  std::wmemcpy(path + folder + 1, name, length + 1);
-  return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 void KeepException(std::exception_ptr error) noexcept {
   State& state = Shared();
   if (!state.pending) state.pending = std::move(error);
@@ -213,8 +196,12 @@ void Initialize() {
   SetProcessDPIAware();
   win32::Shared().dpi = 0;
   win32::ScreenDpi();
+  // The common controls come from the system folder (system_library.cpp).
+  const auto init_controls = win32::Procedure<decltype(&InitCommonControlsEx)>(
+      win32::LoadSystemLibrary(L"comctl32.dll"), "InitCommonControlsEx");
+  if (!init_controls) throw Exception("comctl32.dll cannot be loaded from the system folder");
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  init_controls(&controls);
 }
 
 int Run(Widget& main_form) {

@@ -57,8 +57,8 @@ const Library& Accessibility() {
 constexpr LONG kNoRow = -1;
 
 // A child id as MSAA servers read it: VT_EMPTY is the object itself, VT_I2
-// and VT_I4 are numbers, and a reference to a number or to such a variant is
-// followed once. Anything else names nothing.
+// and VT_I4 are numbers, and a VT_I4 or one of these variants given by
+// reference is followed, once. Anything else names nothing.
 std::optional<LONG> ChildId(const VARIANT& child) {
   switch (child.vt) {
     case VT_EMPTY:

@@ -1,18 +1,22 @@
 /* dll_search_test.cpp -- run-time DLLs come from the system folder, whatever lies beside the program */
-// This program runs from a folder that also holds a DLL named oleacc.dll and
-// one named vorelk_planted.dll (planted_dll.cpp), both exporting VorelkPlanted.
-// It imports no oleacc of its own: the library is loaded, if at all, by the
-// backend, as in the program.
+// This program runs from a folder that also holds DLLs named oleacc.dll,
+// comctl32.dll and vorelk_planted.dll (planted_dll.cpp), each exporting
+// VorelkPlanted. It imports neither oleacc nor comctl32 of its own: they are
+// loaded, if at all, by the backend, as in the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "forms/native.h"
 #include "forms/win32/backend.h"
 #include "forms/win32/list_rows.h"
 
-#include <oleacc.h>  // after windows.h, which backend.h brings
+#include <commctrl.h>  // after windows.h, which backend.h brings
+#include <oleacc.h>
 
 namespace {
 
@@ -42,7 +46,7 @@ bool IsPlanted(HMODULE module) { return GetProcAddress(module, "VorelkPlanted") 
 // The planted files are there, and a search that includes the program's folder
 // does find them: what follows is not passing for want of a trap.
 void ExpectTheTrapIsSet() {
-  for (const wchar_t* name : {L"\\oleacc.dll", L"\\vorelk_planted.dll"}) {
+  for (const wchar_t* name : {L"\\oleacc.dll", L"\\comctl32.dll", L"\\vorelk_planted.dll"}) {
     SCOPED_TRACE(testing::Message() << std::string(name, name + std::wcslen(name)));
     EXPECT_NE(GetFileAttributesW((ProgramFolder() + name).c_str()), INVALID_FILE_ATTRIBUTES);
   }
@@ -50,6 +54,13 @@ void ExpectTheTrapIsSet() {
   ASSERT_NE(beside, nullptr);
   EXPECT_TRUE(IsPlanted(beside));
   FreeLibrary(beside);
+}
+
+int subclassed_messages = 0;
+
+LRESULT CALLBACK CountSubclassed(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_NULL) ++subclassed_messages;
+  return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
 TEST(DllSearch, TheLoaderTakesWindowsOwnDllsFromTheSystemFolderOnly) {
@@ -99,6 +110,63 @@ TEST(DllSearch, OnceTheProgramIsInitialisedABareNameNoLongerReachesItsFolder) {
   const HMODULE module = LoadLibraryW(L"vorelk_planted.dll");
   EXPECT_EQ(module, nullptr);
   if (module) FreeLibrary(module);
+}
+
+// The DLLs a program imports are found before any of its code runs, by the
+// search that starts beside it, except the known DLLs, which Windows always
+// takes from its own folder. Windows 10's list (its registry's KnownDLLs), and
+// ntdll and kernelbase, which are always loaded first.
+constexpr const char* kKnownDlls[] = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll",   "difxapi.dll",
+    "gdi32.dll",    "gdiplus.dll", "imagehlp.dll", "imm32.dll",   "kernel32.dll", "kernelbase.dll",
+    "msctf.dll",    "msvcrt.dll",  "normaliz.dll", "nsi.dll",     "ntdll.dll",    "ole32.dll",
+    "oleaut32.dll", "psapi.dll",   "rpcrt4.dll",  "sechost.dll", "setupapi.dll", "shcore.dll",
+    "shell32.dll",  "shlwapi.dll", "user32.dll",  "wldap32.dll", "ws2_32.dll",
+};
+
+std::vector<std::string> ImportedDlls() {
+  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> names;
+  if (imports.VirtualAddress == 0) return names;
+  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+       ++entry) {
+    std::string name(reinterpret_cast<const char*>(base + entry->Name));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  return names;
+}
+
+// This program links the backend as the program does: what the backend needs
+// beyond the known DLLs, it loads from the system folder itself.
+TEST(DllSearch, TheBackendImportsOnlyKnownDlls) {
+  const std::vector<std::string> imported = ImportedDlls();
+  EXPECT_NE(std::find(imported.begin(), imported.end(), "user32.dll"), imported.end());
+  for (const std::string& name : imported) {
+    EXPECT_NE(std::find_if(std::begin(kKnownDlls), std::end(kKnownDlls),
+                           [&](const char* known) { return name == known; }),
+              std::end(kKnownDlls))
+        << name << " is imported: it would be looked for beside the program first";
+  }
+}
+
+TEST(DllSearch, ControlsSubclassThroughTheSystemsComctl32) {
+  ExpectTheTrapIsSet();
+  const HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(list, nullptr);
+  subclassed_messages = 0;
+  EXPECT_TRUE(SetWindowSubclass(list, CountSubclassed, 1, 0));
+  SendMessageW(list, WM_NULL, 0, 0);
+  EXPECT_EQ(subclassed_messages, 1);
+  const HMODULE comctl32 = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(comctl32, nullptr);
+  EXPECT_EQ(Folder(FileOf(comctl32)), SystemFolder());
+  EXPECT_TRUE(RemoveWindowSubclass(list, CountSubclassed, 1));
+  DestroyWindow(list);
 }
 
 }  // namespace
