@@ -19,7 +19,7 @@ using GetSaveFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
 // it; it is loaded by its full system path, never from the program's folder.
 GetSaveFileNameFunction GetSaveFileNameEntry() {
   static const GetSaveFileNameFunction entry = [] {
-    const HMODULE module = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE module = win32::LoadSystemLibrary(L"comdlg32.dll");
     return module ? reinterpret_cast<GetSaveFileNameFunction>(
                         reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSaveFileNameW")))
                   : nullptr;
