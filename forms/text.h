@@ -18,6 +18,8 @@ namespace forms {
 // The byte that stands for code point `c`, or nullopt when it has none.
 std::optional<char> AnsiFromCodePoint(char32_t c);
 char32_t CodePointFromAnsi(char byte);
+// Code point `c` (at most U+FFFF) appended to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // nullopt when some character has no Windows-1252 code, or the encoding is
 // broken (a cut sequence, an overlong form, a surrogate): such a text is

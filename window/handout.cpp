@@ -19,19 +19,6 @@ constexpr double kMaxPoints = 10.0;
 // Every line of a division starts with a gutter: the step marker or blanks.
 constexpr std::size_t kGutter = 2;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // One Windows-1252 character as HTML text. Controls have no place in a page: C0
 // ones are shown by their pictures (U+2400...), DEL by its own, C1 ones by U+FFFD.
 void AppendEscaped(std::string& out, char byte) {
@@ -44,10 +31,10 @@ void AppendEscaped(std::string& out, char byte) {
     case '\'': out += "&#39;"; return;
     default: break;
   }
-  if (c < 0x20) return AppendUtf8(out, 0x2400 + c);
-  if (c == 0x7F) return AppendUtf8(out, 0x2421);
-  if (c >= 0x80 && c < 0xA0) return AppendUtf8(out, 0xFFFD);
-  AppendUtf8(out, c);
+  if (c < 0x20) return forms::AppendUtf8(out, 0x2400 + c);
+  if (c == 0x7F) return forms::AppendUtf8(out, 0x2421);
+  if (c >= 0x80 && c < 0xA0) return forms::AppendUtf8(out, 0xFFFD);
+  forms::AppendUtf8(out, c);
 }
 
 void AppendEscaped(std::string& out, std::string_view ansi) {
