@@ -1214,6 +1214,10 @@ TEST(LongCaptions, AMillionCharactersAreDrawnInRequestsTheServerTakesAndKeptWhol
   fltk::WidgetOf(*form.FindControl("Label")).size(1500, 17);
   Fl::flush();
   XSync(fl_display, False);
+  // A message box quoting it whole stays on the screen and is drawn too.
+  const ShownBox box = ShowAndDismiss([&] { Application->MessageBox(caption); });
+  EXPECT_EQ(box.text.size(), 1'000'000u / 5 * 6);  // "10", two for é, "@", " "
+  XSync(fl_display, False);
   XSetErrorHandler(before);
   EXPECT_EQ(x_errors, 0);
   for (const char* name : names) {
