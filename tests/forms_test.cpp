@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -343,6 +344,9 @@ void StartDrop(Fl_Input& field, Served& source, const std::vector<std::string>& 
   source->Drop(xid);
 }
 
+// Less than a silent source is given up after.
+constexpr double kAtOnce = fltk::kSelectionSilenceSeconds * 0.8;
+
 void WaitFinished(Served& source, double seconds = 10.0) {
   ASSERT_TRUE(gui::WaitFor([&] { return source->finished().has_value(); }, seconds))
       << "no XdndFinished";
@@ -388,6 +392,9 @@ TEST_F(FormsTest, ADropIsReadByTheProgramsOwnReaderWholeOrNotAtAll) {
        Text("0110"),
        "0110"},
       {"an image only", {"image/png"}, Offering(Text("0110", "image/png"), {"image/png"}), std::nullopt},
+      // Read whole, then refused by the paste rule: the source is told so.
+      {"a line break inside", {"UTF8_STRING"}, Text("10\n01"), std::nullopt},
+      {"a character with no single-byte code", {"UTF8_STRING"}, Text("10\xE4\xB8\xAD"), std::nullopt},
   };
   Bells bells;
   const Window xid = fl_xid(field_->window());
@@ -397,7 +404,8 @@ TEST_F(FormsTest, ADropIsReadByTheProgramsOwnReaderWholeOrNotAtAll) {
     Served source("XdndSelection", c.answer);
     const int rung = bells.Rung();
     StartDrop(*field_, source, c.offered);
-    WaitFinished(source);
+    // A refusal is told at once, not when the source is given up for silence.
+    WaitFinished(source, c.kept ? 10.0 : kAtOnce);
     EXPECT_EQ(*source->finished(), c.kept.has_value());
     const std::string text = edit_->Text();
     EXPECT_TRUE(text == "1001" + c.kept.value_or("")) << "the field holds " << text.size() << " bytes";
@@ -435,6 +443,38 @@ TEST_F(FormsTest, AStalledDropIsGivenUpWholeWhileTheWindowGoesOn) {
   EXPECT_FALSE(*source->finished());
   EXPECT_EQ(edit_->Text(), "1001");
   EXPECT_EQ(bells.Rung() - rung, 1);
+}
+
+TEST_F(FormsTest, ADropRefusedBeforeItsTextIsReadFinishesAtOnce) {
+  const Window xid = fl_xid(field_->window());
+  {
+    SCOPED_TRACE("let go over a button, which takes no text");
+    Served source("XdndSelection", Text("0110"));
+    Fl_Widget& button = fltk::WidgetOf(*form_->Find<TButton>("Button"));
+    source->Enter(xid, {"UTF8_STRING"});
+    source->Position(xid, field_->window()->x_root() + button.x() + button.w() / 2,
+                     field_->window()->y_root() + button.y() + button.h() / 2);
+    ASSERT_TRUE(gui::WaitFor([&] { return source->status().has_value(); })) << "no XdndStatus";
+    source->Drop(xid);
+    WaitFinished(source, kAtOnce);
+    EXPECT_FALSE(*source->finished());
+    EXPECT_TRUE(source->requests().empty());
+  }
+  {
+    SCOPED_TRACE("a drop stalled in its increments, overtaken by another");
+    peer::Answer stalling = InIncrements(Text(Digits(100'000)), 1'000);
+    stalling.stall_after = 1;
+    Served first("XdndSelection", stalling);
+    StartDrop(*field_, first, {"UTF8_STRING"});
+    ASSERT_TRUE(gui::WaitFor([&] { return first->increments_sent() == 1; }));
+    Served second("XdndSelection", Text("0110"));
+    StartDrop(*field_, second, {"UTF8_STRING"});
+    WaitFinished(first, kAtOnce);
+    EXPECT_FALSE(*first->finished());
+    WaitFinished(second);
+    EXPECT_TRUE(*second->finished());
+    EXPECT_EQ(edit_->Text(), "10010110");
+  }
 }
 
 // --- The backstop --------------------------------------------------------------
@@ -1543,6 +1583,283 @@ TEST_F(FormsTest, AnExceptionFromAHandlerLeavesTheLoopAndIsRethrown) {
   }, &fltk::WidgetOf(*button));
   EXPECT_THROW(native::Run(form_->Native()), int);
   EXPECT_FALSE(fltk::WidgetOf(*form_).visible());
+}
+
+// --- Captions past what one request may carry ---------------------------------
+
+const TFormLayout& CaptionsLayout() {
+  static const TFormLayout layout{
+      "CaptionsForm",
+      {10, 10, 400, 140},
+      "captions",
+      clBtnFace,
+      {"MS Sans Serif", -11, clWindowText},
+      {
+          {"Label", TControlKind::Label, "", {8, 8, 380, 17}, 0, "", {}},
+          {"Button", TControlKind::Button, "", {8, 32, 120, 25}, 1, "", {}},
+          {"Check", TControlKind::CheckBox, "", {8, 64, 200, 17}, 2, "", {}},
+      },
+  };
+  return layout;
+}
+
+class CaptionsForm : public TForm {
+ public:
+  explicit CaptionsForm(TComponent* owner) : TForm(owner, CaptionsLayout()) {}
+};
+
+int x_errors = 0;
+int CountXError(Display*, XErrorEvent*) {
+  ++x_errors;
+  return 0;
+}
+
+TEST(LongCaptions, AMillionCharactersAreDrawnInRequestsTheServerTakesAndKeptWhole) {
+  Application->Initialize();
+  // A message quoting what was typed, with characters that take two bytes
+  // and one FLTK would read as a symbol.
+  std::string caption;
+  while (caption.size() < 1'000'000) caption += "10\xE9@ ";
+  constexpr std::size_t kShownBytes = 1'000'000 / 5 * 7;  // "10", two for é, "@@", " "
+  CaptionsForm form(nullptr);
+  const char* const names[] = {"Label", "Button", "Check"};
+  for (const char* name : names) form.FindControl(name)->SetCaption(caption);
+  x_errors = 0;
+  const XErrorHandler before = XSetErrorHandler(CountXError);
+  gui::ShowAndWait(*fltk::WidgetOf(form).as_window());
+  Fl::flush();
+  XSync(fl_display, False);
+  // Drawn again, narrower and wider.
+  fltk::WidgetOf(form).as_window()->size(200, 100);
+  Fl::flush();
+  fltk::WidgetOf(form).as_window()->size(1600, 300);
+  fltk::WidgetOf(*form.FindControl("Label")).size(1500, 17);
+  Fl::flush();
+  XSync(fl_display, False);
+  // A message box quoting it whole stays on the screen and is drawn too.
+  const ShownBox box = ShowAndDismiss([&] { Application->MessageBox(caption); });
+  EXPECT_EQ(box.text.size(), 1'000'000u / 5 * 6);  // "10", two for é, "@", " "
+  XSync(fl_display, False);
+  XSetErrorHandler(before);
+  EXPECT_EQ(x_errors, 0);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(form.FindControl(name)->Caption() == caption);
+    EXPECT_EQ(std::strlen(fltk::WidgetOf(*form.FindControl(name)).label()), kShownBytes);
+  }
+  // The window goes on.
+  int clicks = 0;
+  form.Find<TButton>("Button")->OnClick = [&](TObject*) { ++clicks; };
+  gui::Click(fltk::WidgetOf(*form.FindControl("Button")));
+  EXPECT_EQ(clicks, 1);
+}
+
+// --- Copies, read by another program ---------------------------------------------
+
+// Another program pastes the clipboard (selection_peer.h), served by the event
+// loop while the checks wait.
+class Reading {
+ public:
+  explicit Reading(const char* target = "UTF8_STRING", std::size_t stop_after = SIZE_MAX)
+      : requestor_(DisplayString(fl_display), stop_after) {
+    Fl::add_fd(requestor_.Fd(), FL_READ, OnEvents, &requestor_);
+    Fl::add_timeout(0.01, Poll, &requestor_);
+    requestor_.Ask("CLIPBOARD", target);
+  }
+  ~Reading() {
+    Fl::remove_timeout(Poll, &requestor_);
+    Fl::remove_fd(requestor_.Fd());
+  }
+  peer::Requestor* operator->() { return &requestor_; }
+  bool Wait(double seconds = 30.0) { return gui::WaitFor([&] { return requestor_.done(); }, seconds); }
+
+ private:
+  static void OnEvents(FL_SOCKET, void* p) { static_cast<peer::Requestor*>(p)->Pump(); }
+  static void Poll(void* p) {
+    static_cast<peer::Requestor*>(p)->Pump();
+    Fl::repeat_timeout(0.01, Poll, p);
+  }
+  peer::Requestor requestor_;
+};
+
+// What another program reads of the clipboard as `target` (nullopt: refused).
+std::optional<std::string> ReadClipboard(const char* target = "UTF8_STRING") {
+  Reading reading(target);
+  EXPECT_TRUE(reading.Wait()) << "no answer";
+  return reading->text();
+}
+
+constexpr std::size_t k20MiB = std::size_t{20} << 20;
+
+struct BoxWatch {
+  ShownBox seen;
+  bool dismissed = false;
+};
+
+// Once a box is shown: reads it and closes it.
+void ReadAndDismissBox(void* data) {
+  auto* watch = static_cast<BoxWatch*>(data);
+  Fl_Window* box = Fl::modal();
+  if (!box || !box->shown()) {
+    Fl::repeat_timeout(0.05, ReadAndDismissBox, data);
+    return;
+  }
+  for (int i = 0; i < box->children(); ++i) {
+    Fl_Widget* child = box->child(i);
+    if (dynamic_cast<Fl_Button*>(child)) {
+      ++watch->seen.buttons;
+      watch->seen.button = child->label();
+    } else if (child->label() && std::string(child->label()) != "X") {
+      watch->seen.text = child->label();
+    }
+  }
+  box->hide();
+  watch->dismissed = true;
+}
+
+// Reads the box that the real input `act` sends opens, then dismisses it. The
+// loop that waits for it is the box's own: no other nests inside.
+ShownBox DismissBoxOpenedBy(const std::function<void()>& act) {
+  BoxWatch watch;
+  Fl::add_timeout(0.05, ReadAndDismissBox, &watch);
+  act();
+  EXPECT_TRUE(gui::WaitFor([&] { return watch.dismissed && !Fl::modal(); }, 30.0)) << "no box";
+  Fl::remove_timeout(ReadAndDismissBox, &watch);
+  return watch.seen;
+}
+
+TEST_F(FormsTest, AFieldsCopyReachesAnotherProgramWholeAtAnySize) {
+  struct Case {
+    const char* what;
+    std::string text;  // Windows-1252
+    unsigned long key;
+    std::string read;  // UTF-8
+    bool incremental;
+  };
+  const Case cases[] = {
+      {"a few characters, by Ctrl+C", "caf\xE9 \x80 1001", XK_c, "caf\xC3\xA9 \xE2\x82\xAC 1001", false},
+      {"20 MiB, by Ctrl+C", Digits(k20MiB), XK_c, Digits(k20MiB), true},
+      {"20 MiB, by Ctrl+Insert", Digits(k20MiB), XK_Insert, Digits(k20MiB), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit_->SetText(c.text);
+    field_->position(0, field_->size());
+    gui::PressKeyWith(XK_Control_L, c.key);
+    gui::Settle();
+    Reading reading;
+    ASSERT_TRUE(reading.Wait()) << "no answer";
+    ASSERT_TRUE(reading->text().has_value()) << "refused";
+    EXPECT_EQ(reading->text()->size(), c.read.size());
+    EXPECT_TRUE(*reading->text() == c.read) << "the text differs";
+    EXPECT_EQ(reading->type(), "UTF8_STRING");
+    EXPECT_EQ(reading->incremental(), c.incremental);
+    if (c.incremental) {
+      EXPECT_EQ(reading->announced(), c.read.size());
+    }
+    EXPECT_TRUE(edit_->Text() == c.text) << "a copy leaves the field as it was";
+  }
+  // What it copied it pastes back whole, its own reader reading its own owner.
+  edit_->Clear();
+  PasteBy(Way::kControlV, *field_, 60.0);
+  EXPECT_TRUE(edit_->Text() == Digits(k20MiB));
+
+  // A cut copies the selection and takes it out.
+  edit_->SetText("1001 0110");
+  field_->position(0, 4);
+  gui::PressKeyWith(XK_Control_L, XK_x);
+  gui::Settle();
+  EXPECT_EQ(ReadClipboard(), "1001");
+  EXPECT_EQ(edit_->Text(), " 0110");
+}
+
+TEST_F(FormsTest, ACopyIsOfferedAsUtf8AndAsLatin1WhenItHasNoOtherCharacters) {
+  struct Case {
+    const char* what;
+    std::string copied;  // Windows-1252
+    std::string utf8;
+    std::optional<std::string> latin1;
+  };
+  const Case cases[] = {
+      {"Latin-1 only", "caf\xE9\t12", "caf\xC3\xA9\t12", "caf\xE9\t12"},
+      {"a euro sign", "12 \x80", "12 \xE2\x82\xAC", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(CopyToClipboard(c.copied), TCopyResult::Copied);
+    EXPECT_EQ(ReadClipboard("UTF8_STRING"), c.utf8);
+    EXPECT_EQ(ReadClipboard("text/plain;charset=utf-8"), c.utf8);
+    EXPECT_EQ(ReadClipboard("STRING"), c.latin1);
+    EXPECT_EQ(ReadClipboard("image/png"), std::nullopt);
+    const std::optional<std::string> targets = ReadClipboard("TARGETS");
+    ASSERT_TRUE(targets.has_value());
+    EXPECT_NE(targets->find("UTF8_STRING\n"), std::string::npos);
+    EXPECT_EQ(targets->find("\nSTRING\n") != std::string::npos, c.latin1.has_value());
+  }
+}
+
+TEST_F(FormsTest, CopiesAreTakenUpToTheCapOfPastesCountedInUtf8AndRefusedPastIt) {
+  constexpr std::size_t kCap = std::size_t{64} << 20;
+  EXPECT_EQ(kClipboardMaxBytes, kCap);
+  EXPECT_EQ(Utf8Size("a\xE9\x80"), 6u);  // 1 + 2 + 3
+  EXPECT_TRUE(FitsClipboard(std::string(kCap, '1')));
+  EXPECT_FALSE(FitsClipboard(std::string(kCap + 1, '1')));
+  EXPECT_TRUE(FitsClipboard(std::string(kCap / 2, '\xE9')));
+  EXPECT_FALSE(FitsClipboard(std::string(kCap / 2, '\xE9') + "1"));
+
+  // The division window's copies: 20 MiB of lines whole; 70 MiB refused, the
+  // clipboard as it was.
+  std::string lines = Digits(k20MiB);
+  for (std::size_t i = 80; i < lines.size(); i += 81) lines[i] = '\n';
+  ASSERT_EQ(CopyToClipboard(lines), TCopyResult::Copied);
+  const std::optional<std::string> read = ReadClipboard();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == lines);
+  ASSERT_EQ(CopyToClipboard("avant"), TCopyResult::Copied);
+  EXPECT_EQ(CopyToClipboard(Digits(std::size_t{70} << 20)), TCopyResult::TooLarge);
+  EXPECT_EQ(ReadClipboard(), "avant");
+
+  // A field's Ctrl+C and Ctrl+X past the cap: a message, the field and the
+  // clipboard as they were.
+  const std::string large = Digits(std::size_t{70} << 20);
+  edit_->SetText(large);
+  for (unsigned long key : {XK_c, XK_x}) {
+    SCOPED_TRACE(key);
+    gui::GiveKeyboard(*field_->window());
+    field_->take_focus();
+    field_->position(0, field_->size());
+    const ShownBox box = DismissBoxOpenedBy([&] { gui::PressKeyWith(XK_Control_L, key); });
+    EXPECT_EQ(box.text,
+              "Le texte est trop long pour être copié : 64 Mio au plus. Le presse-papiers n'a pas changé.");
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_TRUE(edit_->Text() == large);
+    EXPECT_EQ(ReadClipboard(), "avant");
+  }
+}
+
+TEST_F(FormsTest, ARequestorThatStopsReadingIsGivenUpWhileTheWindowGoesOn) {
+  ASSERT_EQ(CopyToClipboard(Digits(k20MiB)), TCopyResult::Copied);
+  auto* button = form_->Find<TButton>("Button");
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  const auto began = std::chrono::steady_clock::now();
+  {
+    Reading stalled("UTF8_STRING", 2);
+    ASSERT_TRUE(gui::WaitFor([&] { return stalled->increments() == 2; }, 30.0));
+    EXPECT_EQ(fltk::ClipboardTransfers(), 1u);
+    gui::Click(fltk::WidgetOf(*button), /*settle=*/false);
+    EXPECT_TRUE(gui::WaitFor([&] { return clicks == 1; })) << "the window stopped answering";
+    EXPECT_TRUE(gui::WaitFor([] { return fltk::ClipboardTransfers() == 0; },
+                             fltk::kSelectionSilenceSeconds + 10.0))
+        << "never given up";
+    EXPECT_GE(std::chrono::steady_clock::now() - began,
+              std::chrono::duration<double>(fltk::kSelectionSilenceSeconds));
+    EXPECT_FALSE(stalled->done());
+  }
+  // The next requestor reads it whole.
+  const std::optional<std::string> read = ReadClipboard();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == Digits(k20MiB));
 }
 
 }  // namespace

@@ -215,6 +215,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
   fl_font(fltk::kSansFont, kTextSize);
   int text_w = 0, text_h = 0;
   fl_measure(utf8.c_str(), text_w, text_h, 0);
+  // A text longer than the screen is cut where the box ends (labels draw no
+  // further): the box stays on the screen, inside what X sizes can hold.
+  text_w = std::min(text_w, std::max(Fl::w() - 4 * kMargin, kButtonW));
+  text_h = std::min(text_h, std::max(Fl::h() - 6 * kMargin - kButtonH, kButtonH));
   const int icon_w = icon == MessageIcon::kError ? kIcon + kMargin : 0;
   const int content_h = std::max(text_h, icon == MessageIcon::kError ? kIcon : 0);
   const int w = std::max(kMargin * 2 + icon_w + text_w, kButtonW + 2 * kMargin + Scaled(80));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "forms/application.h"
+#include "forms/clipboard.h"
 #include "forms/controls.h"
 #include "forms/exception.h"
 #include "forms/native.h"
@@ -24,8 +26,11 @@ constexpr wchar_t kPanelClass[] = L"VorelkPanel";
 // EDIT stops at 30000 characters unless told otherwise; this is the most it takes.
 constexpr LPARAM kNoLengthLimit = 0x7FFFFFFE;
 
-// Ctrl+V as it reaches EDIT, which pastes on it without a WM_PASTE to catch.
+// Ctrl+V as it reaches EDIT, which pastes on it without a WM_PASTE to catch;
+// Ctrl+C and Ctrl+X, which it copies and cuts on without a WM_COPY or WM_CUT.
 constexpr wchar_t kCtrlV = 0x16;
+constexpr wchar_t kCtrlC = 0x03;
+constexpr wchar_t kCtrlX = 0x18;
 
 COLORREF Rgb(TColor color) { return RGB(color.red, color.green, color.blue); }
 
@@ -311,6 +316,10 @@ class Window : public native::Widget {
           Paste();
           return 0;
         }
+        if (message == WM_CHAR && (character == kCtrlC || character == kCtrlX)) {
+          CopySelection(character == kCtrlX);
+          return 0;
+        }
         if (!HasAnsiCode(std::wstring_view(&character, 1))) {
           MessageBeep(MB_OK);
           return 0;
@@ -323,9 +332,22 @@ class Window : public native::Widget {
           Paste();
           return 0;
         }
+        // Nor a WM_COPY on Ctrl+Insert, or a WM_CUT on Shift+Delete.
+        if (wparam == VK_INSERT && GetKeyState(VK_CONTROL) < 0) {
+          CopySelection(false);
+          return 0;
+        }
+        if (wparam == VK_DELETE && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+          CopySelection(true);
+          return 0;
+        }
         break;
       case WM_PASTE:  // also what the context menu's Paste sends
         Paste();
+        return 0;
+      case WM_COPY:  // and its Copy and Cut
+      case WM_CUT:
+        CopySelection(message == WM_CUT);
         return 0;
       case EM_REPLACESEL:
         // EDIT's own changes call its code directly: this one comes from outside.
@@ -477,6 +499,25 @@ class Window : public native::Widget {
   void Paste() {
     if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) return;
     if (const std::optional<std::wstring> text = ClipboardText(hwnd_)) InsertFromOutside(*text, true);
+  }
+
+  // Copies the selection under the clipboard's rule (clipboard.h), as the
+  // other build does: past it, nothing is copied and a box says so. A cut
+  // deletes the selection once it is copied.
+  void CopySelection(bool cut) {
+    DWORD start = 0, end = 0;
+    SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring text = WindowText(hwnd_);
+    if (start >= end || end > text.size()) return;
+    const std::optional<std::string> ansi = AnsiFromWide(std::wstring_view(text).substr(start, end - start));
+    if (!ansi) return;
+    if (CopyToClipboard(*ansi) == TCopyResult::TooLarge) {
+      native::ShowMessageBox(std::string(CopyTooLargeMessage()), {}, native::MessageIcon::kPlain);
+      return;
+    }
+    if (cut && !(GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY)) {
+      CallWindowProcW(edit_proc, hwnd_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+    }
   }
 
   void InsertFromOutside(std::wstring_view text, bool can_undo) {
