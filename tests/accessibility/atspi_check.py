@@ -512,7 +512,12 @@ def said_by(events, since, prefix):
 
 
 def names_of(rows):
-    return [r.get_name() for r in rows]
+    """The rows' names; a row that left the screen while the list was read is none."""
+    return [answer(r.get_name, None) if r is not None else None for r in rows]
+
+
+def texts_of(rows):
+    return [answer(lambda: text_of(r), None) if r is not None else None for r in rows]
 
 
 # At step 3 of 10010001 by CCITT V41 the operand is 01100100010000100 (see
@@ -537,6 +542,8 @@ def exercise_and_reveal(frame, events, division):
     check(wait_for(lambda: "checked" in states(exercise)), "the exercise switched on by its box's action")
     check(wait_for(lambda: not {"enabled", "sensitive"} & states(compact)),
           f"in an exercise the compact box is told disabled ({sorted(states(compact))})")
+    check(events.arrived("object:state-changed:enabled", "check box", COMPACT, 0),
+          "its change of state is told, for readers that keep states")
     check({"showing", "focusable", "checkable"} <= states(compact) and "checked" not in states(compact),
           "and still shown, unchecked")
     check(wait_for(lambda: said_by(events, since, "Étape 3/8")) and
@@ -590,6 +597,7 @@ def exercise_and_reveal(frame, events, division):
     exercise.do_action(0)
     check(wait_for(lambda: "checked" not in states(exercise)), "the exercise switched off")
     check(wait_for(lambda: {"enabled", "sensitive"} <= states(compact)), "out of it the compact box is enabled again")
+    check(events.arrived("object:state-changed:enabled", "check box", COMPACT, 1), "and told so")
 
     # « révéler pas à pas » at step 1: the rows after the step are not in the
     # list at all, and the quotient shows its first bit only; a step on, three
@@ -618,7 +626,7 @@ def exercise_and_reveal(frame, events, division):
 
 def case_division(vorelk):
     launcher = start_launcher(True)
-    events = Events("object:state-changed:checked", "object:state-changed:focused",
+    events = Events("object:state-changed:checked", "object:state-changed:focused", "object:state-changed:enabled",
                     "object:state-changed:showing", "object:state-changed:selected", "object:selection-changed",
                     "object:active-descendant-changed", "window:create")
     program = start_program(vorelk)
@@ -716,10 +724,10 @@ def case_division(vorelk):
     check(summary.grab_focus() and wait_for(lambda: "focused" in states(summary)), "the summary takes the focus")
     focus_window("Division pas .*")
     subprocess.run(["xdotool", "key", "End"], timeout=DEADLINE)
-    shown = wait_for(lambda: [text_of(r) for r in children(summary)][-4:] == SUMMARY[-4:])
-    check(shown, f"End: R, R(x), the check and T read ({[text_of(r) for r in children(summary)]})")
-    check([r.get_index_in_parent() for r in children(summary)] == list(range(len(children(summary)))),
-          "each in its place on screen")
+    shown = wait_for(lambda: texts_of(children(summary))[-4:] == SUMMARY[-4:])
+    check(shown, f"End: R, R(x), the check and T read ({texts_of(children(summary))})")
+    rows_now = children(summary)
+    check([r.get_index_in_parent() for r in rows_now] == list(range(len(rows_now))), "each in its place on screen")
 
     # Stepping by the button: the step line is told, without moving the focus,
     # and the view's current row follows.
