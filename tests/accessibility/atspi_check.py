@@ -7,7 +7,9 @@ usage: atspi_check.py CASE VORELK
              read and dismissed through its OK
   division   the « Division pas à pas » window opened by F2: its controls' roles, names
              and states, the views' rows read as text, the drop-down list's pick, the
-             check boxes, and the step line read out as it moves
+             check boxes, and the step line read out as it moves; an exercise (the
+             compact box told disabled, « faux », « juste » and the score read out as
+             they change) and « révéler pas à pas » (rows not yet reached not listed)
   late       started with accessibility off, the program joins the tree once the
              desktop turns it on
   launcher-later  the same when the accessibility bus itself starts after the program
@@ -397,6 +399,8 @@ def case_tree(vorelk):
 DIVISION = "Division pas à pas"
 GENERATOR = "Générateur"
 COMPACT = "disposition compacte (sans les lignes 0…0)"
+REVEAL = "révéler pas à pas"
+ANSWER_BIT = "Bit de quotient"
 ITEMS = [
     "CCITT V41  g(x) = x16 + x12 + x5 + 1",
     "CRC 16  g(x) = x16 + x15 + x2 + 1",
@@ -406,27 +410,30 @@ ITEMS = [
     "CAN  g(x) = x15 + x14 + x10 + x8 + x7 + x4 + x3 + 1",
     "autre",
 ]
-RECEIVED = "Division de T XOR E (cliquez un bit pour l'inverser)"
+RECEIVED = "Division de T XOR E (cliquez sur un bit pour l'inverser)"
 ERROR_ALONE = "Division de E seul (même reste)"
+STEP_1 = "Étape 1/8 : bit de tête 1, quotient 1, XOR g(x), reste 0011001000100001, bit abaissé 0 (position 18)"
 
 # The division window's controls in tree order, down to the lists and drop-down
-# list (their rows and items are read apart). Labels with no caption yet are not
-# shown; the step line is the first label.
+# list (their rows and items are read apart). Labels with no caption yet (the
+# messages, the score out of an exercise) are not shown.
 EXPECTED_DIVISION_TREE = [
     ("frame", DIVISION),
-    ("label", None),  # the step line, checked below
     ("label", "Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés"),
     ("label", "reste 0000 0000 0000 0000 : trame acceptée"),
+    ("label", STEP_1),
     ("panel", ""), ("label", "Message (chaine binaire ou texte)"), ("entry", "Message (chaine binaire ou texte)"),
     ("panel", ""), ("label", GENERATOR), ("combo box", GENERATOR),
     ("panel", ""), ("label", "autre g(x) : bits ou polynôme"), ("entry", "autre g(x) : bits ou polynôme"),
     ("push button", "Diviser"), ("check box", COMPACT), ("check box", "mode exercice"),
-    ("push button", "Copier la division"),
+    ("check box", REVEAL), ("check box", "groupes de 4 bits"),
+    ("push button", "Copier la division"), ("push button", "Enregistrer…"),
     ("panel", ""), ("label", "Résumé"), ("list", "Résumé"),
     ("panel", ""), ("label", "Division"), ("list", "Division"),
     ("push button", "Première"), ("push button", "Précédente"), ("push button", "Suivante"),
     ("push button", "Dernière"),
     ("panel", ""), ("label", "Aller à l'étape"), ("entry", "Aller à l'étape"), ("push button", "Aller"),
+    ("panel", ""), ("label", ANSWER_BIT), ("entry", ANSWER_BIT),
     ("panel", ""), ("label", "Votre reste"), ("entry", "Votre reste"), ("push button", "Vérifier"),
     ("push button", "Voir"),
     ("panel", ""), ("label", RECEIVED), ("list", RECEIVED),
@@ -439,14 +446,33 @@ EXPECTED_DIVISION_TREE = [
     ("push button", "Copier le récepteur"),
 ]
 
-# 10010001 divided by CCITT V41's generator: the division view's first rows.
+# The summary of 10010001 by CCITT V41. R is the main window's result for that
+# input (the README's first example); R(x) and T written from it by hand.
+SUMMARY = [
+    "g(x) = x16 + x12 + x5 + 1",
+    "g = 10001000000100001 (17 bits), 0x1021 (x16 implicite)",
+    "M = 1001 0001 (8 bits)",
+    "Q = 1001 1000 (8 bits)",
+    "Q(x) = x7 + x4 + x3",
+    "R = 1001 0011 1001 1000",
+    "R(x) = x15 + x12 + x9 + x8 + x7 + x4 + x3",
+    "M·x16 = Q·g XOR R : vérifié par multiplication",
+    "T = M·x16 + R = 1001 0001 1001 0011 1001 1000 (24 bits)",
+]
+
+# 10010001 divided by CCITT V41's generator (24 bits of dividend, not grouped):
+# the division view's rows down to the second step's subtrahend. Worked by hand:
+# 10010001 0000000 0 XOR 10001000000100001 leaves 0011001000100001, and bit 18
+# (a 0) comes down; that starts with 0, so 0…0 is taken off.
 DIVISION_ROWS = [
-    "                       4    8   12   16   20   24",
-    "Q                                       1001 1000",
-    "                    ____ ____ vvvv vvvv vvvv vvvv  v : 16 zéros ajoutés",
-    "10001000000100001 ) 1001 0001 0000 0000 0000 0000",
-    "                    1000 1000 0001 0000 1",
-    "                    ---------------------",
+    "                       4   8  12  16  20  24",
+    "Q                                   10011000",
+    "                    ________vvvvvvvvvvvvvvvv  v : 16 zéros ajoutés",
+    "10001000000100001 ) 100100010000000000000000",
+    "                    10001000000100001",
+    "                    -----------------",
+    "                     00110010001000010",
+    "                     00000000000000000",
 ]
 
 
@@ -478,9 +504,129 @@ def step_said(events, step):
             isinstance(e[4], str) and e[4].startswith(f"Étape {step}/")]
 
 
+def said_by(events, since, prefix):
+    """What was told as a notification since event `since` that starts with `prefix`."""
+    return [e[4] for e in events.seen[since:]
+            if e[:4] == ("object:state-changed:showing", "notification", "", 1) and
+            isinstance(e[4], str) and e[4].startswith(prefix)]
+
+
+def names_of(rows):
+    """The rows' names; a row that left the screen while the list was read is none."""
+    return [answer(r.get_name, None) if r is not None else None for r in rows]
+
+
+def texts_of(rows):
+    return [answer(lambda: text_of(r), None) if r is not None else None for r in rows]
+
+
+# At step 3 of 10010001 by CCITT V41 the operand is 01100100010000100 (see
+# DIVISION_ROWS): quotient bit 0, remainder its last 16 bits. Step 4 takes
+# 11001000100001000 XOR 10001000000100001: quotient bit 1, remainder 1000000100101001.
+STEP_3_REMAINDER = "1100100010000100"
+STEP_4_REMAINDER = "1000000100101001"
+SCORE = "Score : {} juste du premier coup, {} après un nouvel essai, {} vue"
+
+
+def exercise_and_reveal(frame, events, division):
+    """The exercise at step 3: the compact box disabled, answers judged, the
+    score told as it changes; then « révéler pas à pas » from step 1."""
+    compact = find(frame, "check box", COMPACT)
+    exercise = find(frame, "check box", "mode exercice")
+    bit, remainder = find(frame, "entry", ANSWER_BIT), find(frame, "entry", "Votre reste")
+    verify, show = find(frame, "push button", "Vérifier"), find(frame, "push button", "Voir")
+    next_button = find(frame, "push button", "Suivante")
+
+    since = len(events.seen)
+    exercise.do_action(0)
+    check(wait_for(lambda: "checked" in states(exercise)), "the exercise switched on by its box's action")
+    check(wait_for(lambda: not {"enabled", "sensitive"} & states(compact)),
+          f"in an exercise the compact box is told disabled ({sorted(states(compact))})")
+    check(events.arrived("object:state-changed:enabled", "check box", COMPACT, 0),
+          "its change of state is told, for readers that keep states")
+    check({"showing", "focusable", "checkable"} <= states(compact) and "checked" not in states(compact),
+          "and still shown, unchecked")
+    check(wait_for(lambda: said_by(events, since, "Étape 3/8")) and
+          said_by(events, since, "Étape 3/8")[-1] == "Étape 3/8 : bit de quotient et reste à trouver",
+          "the step line says the step waits for an answer")
+    check(wait_for(lambda: said_by(events, since, "Score")) == [SCORE.format(0, 0, 0)],
+          "the score line is read out as it appears")
+    compact.do_action(0)  # a disabled box's click does nothing
+
+    # A wrong bit: « faux », the score as it was, the step still waiting.
+    since = len(events.seen)
+    E.set_text_contents(bit, "1")
+    E.set_text_contents(remainder, STEP_3_REMAINDER)
+    verify.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "faux")) ==
+          ["faux : le bit de quotient ; essayez encore, ou « Voir »"], "a wrong quotient bit is told « faux »")
+    check(not said_by(events, since, "Score"), "a wrong answer leaves the score unsaid")
+    check((text_of(bit), text_of(remainder)) == ("1", STEP_3_REMAINDER), "the answer stays to be mended")
+    check("checked" not in states(compact) and not any(
+        e[:3] == ("object:state-changed:checked", "check box", COMPACT) for e in events.seen[since:]),
+        "the disabled compact box was not checked by its click")
+
+    # Mended: « juste », right after a retry, the fields cleared for the next step.
+    since = len(events.seen)
+    E.set_text_contents(bit, "0")
+    verify.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "juste")) == ["juste"], "the right answer is told « juste »")
+    check(wait_for(lambda: said_by(events, since, "Score")) == [SCORE.format(0, 1, 0)],
+          "the score line is read out as it changes: right after a retry")
+    check(wait_for(lambda: (text_of(bit), text_of(remainder)) == ("", "")), "both fields cleared for the next step")
+
+    # Step 4, right the first time; step 5, shown by Voir.
+    since = len(events.seen)
+    next_button.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "Étape 4/8")) == ["Étape 4/8 : bit de quotient et reste à trouver"],
+          "Suivante goes to the next step, which waits")
+    since = len(events.seen)
+    E.set_text_contents(bit, "1")
+    E.set_text_contents(remainder, STEP_4_REMAINDER)
+    verify.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "Score")) == [SCORE.format(1, 1, 0)],
+          "and the score line read out: right the first time")
+    since = len(events.seen)
+    next_button.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "Étape 5/8")), "step 5 waits")
+    show.do_action(0)
+    check(wait_for(lambda: said_by(events, since, "Score")) == [SCORE.format(1, 1, 1)],
+          "Voir counts as shown, and the score is read out")
+
+    since = len(events.seen)
+    exercise.do_action(0)
+    check(wait_for(lambda: "checked" not in states(exercise)), "the exercise switched off")
+    check(wait_for(lambda: {"enabled", "sensitive"} <= states(compact)), "out of it the compact box is enabled again")
+    check(events.arrived("object:state-changed:enabled", "check box", COMPACT, 1), "and told so")
+
+    # « révéler pas à pas » at step 1: the rows after the step are not in the
+    # list at all, and the quotient shows its first bit only; a step on, three
+    # rows more and the second bit.
+    since = len(events.seen)
+    find(frame, "push button", "Première").do_action(0)
+    check(wait_for(lambda: said_by(events, since, "Étape 1/8")), "back to step 1")
+    reveal = find(frame, "check box", REVEAL)
+    reveal.do_action(0)
+    check(wait_for(lambda: "checked" in states(reveal)), "« révéler pas à pas » checked by its action")
+    revealed = DIVISION_ROWS[:7]
+    revealed[1] = "Q                                   1"
+    check(wait_for(lambda: names_of(children(division)) == revealed),
+          f"revealed at step 1: the rows after it are not in the list ({names_of(children(division))})")
+    check(division.get_child_at_index(len(revealed)) is None, "and no row past them answers")
+    since = len(events.seen)
+    next_button.do_action(0)
+    revealed = DIVISION_ROWS + ["                     -----------------", "                      01100100010000100"]
+    revealed[1] = "Q                                   10"
+    check(wait_for(lambda: names_of(children(division)) == revealed),
+          f"a step on, its three rows join the list ({names_of(children(division))})")
+    check(wait_for(lambda: said_by(events, since, "Étape 2/8")), "and the step line is read out")
+    reveal.do_action(0)
+    check(wait_for(lambda: len(children(division)) == 14), "unchecked, the whole division shows again")
+
+
 def case_division(vorelk):
     launcher = start_launcher(True)
-    events = Events("object:state-changed:checked", "object:state-changed:focused",
+    events = Events("object:state-changed:checked", "object:state-changed:focused", "object:state-changed:enabled",
                     "object:state-changed:showing", "object:state-changed:selected", "object:selection-changed",
                     "object:active-descendant-changed", "window:create")
     program = start_program(vorelk)
@@ -505,9 +651,10 @@ def case_division(vorelk):
     check(tree == expected, "roles and names of the division window's controls")
     if tree != expected:
         print("  got:", tree)
-    step_line = next((a for a in controls(frame) if a.get_role_name() == "label"), None)
-    check(step_line is not None and step_line.get_name().startswith("Étape 1/8 : bit de tête 1, quotient 1, XOR g(x)"),
-          f"the step line says step 1 ({step_line and step_line.get_name()!r})")
+    step_line = next((a for a in controls(frame)
+                      if a.get_role_name() == "label" and a.get_name().startswith("Étape ")), None)
+    check(step_line is not None and step_line.get_name() == STEP_1,
+          f"the step line says step 1 and the bit brought down ({step_line and step_line.get_name()!r})")
 
     # The check boxes: checkable, toggled through their action.
     compact = find(frame, "check box", COMPACT)
@@ -571,7 +718,16 @@ def case_division(vorelk):
           division.get_accessible_at_point(INT_MIN, INT_MAX, Atspi.CoordType.SCREEN) is None,
           "and none under a point off the view")
     summary = find(frame, "list", "Résumé")
-    check(text_of(children(summary)[4]) == "R = 1001 0011 1001 1000", "the summary's remainder is read")
+    shown = [(r.get_index_in_parent(), text_of(r)) for r in children(summary)]
+    check(shown == list(enumerate(SUMMARY[:5])), f"the summary's lines on screen, read in their places ({shown})")
+    # The rest comes into view, and into the list, as a reader goes down it.
+    check(summary.grab_focus() and wait_for(lambda: "focused" in states(summary)), "the summary takes the focus")
+    focus_window("Division pas .*")
+    subprocess.run(["xdotool", "key", "End"], timeout=DEADLINE)
+    shown = wait_for(lambda: texts_of(children(summary))[-4:] == SUMMARY[-4:])
+    check(shown, f"End: R, R(x), the check and T read ({texts_of(children(summary))})")
+    rows_now = children(summary)
+    check([r.get_index_in_parent() for r in rows_now] == list(range(len(rows_now))), "each in its place on screen")
 
     # Stepping by the button: the step line is told, without moving the focus,
     # and the view's current row follows.
@@ -603,6 +759,8 @@ def case_division(vorelk):
     check(current is not None, "Down in the view tells the new current row")
     check(current is not None and "focused" in states(current), "which is focused")
     check(wait_for(lambda: step_said(events, 3)), "and the step line is read out")
+
+    exercise_and_reveal(frame, events, division)
 
     # The list's pick, made through its selection as a screen reader may.
     Atspi.Selection.select_child(combo, 1)

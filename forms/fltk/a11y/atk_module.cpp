@@ -457,6 +457,14 @@ void Track() {
   Retell();
   for (Accessible* object : AllObjects()) {
     if (!object->widget) continue;
+    // A control disabled or enabled again is told, as GTK tells a widget's
+    // sensitivity: readers keep states, and would say the stale one.
+    const bool enabled = object->widget->active_r() != 0;
+    if (enabled != object->seen->enabled) {
+      object->seen->enabled = enabled;
+      atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_ENABLED, enabled);
+      atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_SENSITIVE, enabled);
+    }
     if (object->kind == Kind::ComboBox) {
       TrackPick(object);
     } else if (object->kind == Kind::LineView) {

@@ -1196,6 +1196,7 @@ Accessible* ObjectFor(Fl_Widget* widget) {
   atk_object_initialize(ATK_OBJECT(a), nullptr);
   // What it is now is what it was: only later changes are events.
   Seen& seen = *a->seen;
+  seen.enabled = widget->active_r() != 0;
   if (kind == Kind::RadioButton || kind == Kind::CheckBox) {
     seen.checked = static_cast<Fl_Button*>(widget)->value() != 0;
   }

@@ -53,6 +53,7 @@ struct Accessible;
 struct Seen {
   std::string name;
   bool checked = false;
+  bool enabled = true;  // told as enabled and sensitive
   bool focused = false;
   bool active = false;
   FieldText text;      // a field's, kept by its change notices
