@@ -388,22 +388,21 @@ check_return_step() {
 check_return_receiver() {
   local before after field text
   local -a cases=("d_flip 3" "d_pattern 101" "d_burst_position 2" "d_burst_length 3")
+  local -A caption=([d_flip]="« Bit à inverser »" [d_pattern]="« Motif E »"
+                    [d_burst_position]="« Salve : position »" [d_burst_length]="« longueur »")
   before=$(receiver_copy)
   for field in "${cases[@]}"; do
     local -n point=${field% *}
     text=${field#* }
-    if [[ ${field% *} == d_burst_position ]]; then
-      dtype "${d_burst_length[@]}" 4
-      dtype "${point[@]}" "$text"
-    else
-      dtype "${point[@]}" "$text"
-    fi
+    # A burst needs its length too: a length of 4 for the position's Return.
+    [[ ${field% *} == d_burst_position ]] && dtype "${d_burst_length[@]}" 4
+    dtype "${point[@]}" "$text"
     xdotool key Return
     after=$(receiver_copy)
     if [[ "$after" != "$before" && "$after" == *"T XOR E"* ]]; then
-      pass "division: Return in ${field% *} changes the received frame"
+      pass "division: Return in ${caption[${field% *}]} changes the received frame"
     else
-      fail "division: Return in ${field% *}" "the receiver's copy reads: $(head -3 <<<"$after" | tr '\n' '|')"
+      fail "division: Return in ${caption[${field% *}]}" "the receiver's copy reads: $(head -3 <<<"$after" | tr '\n' '|')"
     fi
     before=$after
   done
