@@ -91,6 +91,9 @@ on_screen() {
     return
   fi
   export DISPLAY=":$display"
+  # No key repeats: on a busy machine a key held past the repeat delay between
+  # xdotool's press and release would type its character twice.
+  xset r off
   HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
   for _ in $(seq 200); do
@@ -156,6 +159,8 @@ check_tab_cycle() {
 
 # A generator typed in « autre g(x) », the list untouched, is used: Return in
 # the message field divides with it, and so does Return in « autre ».
+# 1101011011 by x4 + x + 1 leaves 1110 (the textbook's worked example), by
+# x3 + x + 1 it leaves 100 (worked by hand).
 check_typed_generator() {
   local text
   dtype "${d_typed[@]}" "x4 + x + 1"
@@ -225,9 +230,10 @@ check_return_receiver() {
 }
 
 # Return in either answer field presses « Vérifier »: a right answer reveals
-# the step, a rule more in the exercise's copy, and Suivante brings the next. Step 1 of 10010001 by
-# x16 + x12 + x5 + 1 has quotient bit 1 and leaves 0011001000100001, step 2
-# quotient bit 0 and 0110010001000010 (worked by hand above the bit brought down).
+# the step (a rule more in the exercise's copy), and Suivante brings the next.
+# Step 1 of 10010001 by x16 + x12 + x5 + 1 has quotient bit 1 and leaves
+# 0011001000100001, step 2 quotient bit 0 and 0110010001000010 (worked by hand,
+# as in division_10010001.txt).
 check_return_answer() {
   local start one two
   dclick "${d_exercise[@]}"
@@ -244,7 +250,8 @@ check_return_answer() {
   if ((one == start + 1 && two == start + 2)); then
     pass "division: Return in each answer field checks the answer ($start, $one, $two rules shown)"
   else
-    fail "division: Return in the answer fields" "$start rules shown, then $one and $two"
+    fail "division: Return in the answer fields" "$start rules shown, then $one and $two; the fields hold \
+'$(dfield_text "${d_answer_bit[@]}")' and '$(dfield_text "${d_answer[@]}")'"
   fi
   dclick "${d_exercise[@]}"
 }
