@@ -10,7 +10,7 @@ button1=($((32 + 366 + 37)) $((376 + 24 + 12)))
 start_result="1001 0011 1001 1000 "
 # « Division pas à pas »: its copy button, and the copy of the division the
 # window opens on (10010001, CCITT V41) as its literal text.
-copy_division=($((812 + 70)) $((64 + 12)))
+copy_division=($((756 + 61)) $((64 + 12)))
 division_title='^Division pas '
 
 passed=0

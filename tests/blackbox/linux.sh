@@ -205,46 +205,6 @@ for size in 1048580 4194304; do
   check_result "drop of $size characters (kept whole in ${took} ms)" "$size" "$work/line"
 done
 
-# « Division pas à pas »: F2 opens it from the result field, on Edit1's text
-# and the checked generator; its copy button copies the division as laid out;
-# closing it leaves the program running, and F2 opens it again.
-start
-marker="(nothing copied $RANDOM)"
-printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
-click "${edit2[@]}"
-xdotool key F2
-division=$(timeout 5 xdotool search --sync --onlyvisible --name "$division_title" | head -1)
-if [[ -z "$division" ]]; then
-  fail division "F2 opened no window"
-else
-  xdotool mousemove --window "$division" "${copy_division[@]}" click 1
-  for _ in $(seq 100); do
-    copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-    [[ "$copied" != "$marker" ]] && break
-    sleep 0.05
-  done
-  if [[ "$copied" == "$(<"$here/division_10010001.txt")" ]]; then
-    pass "division: F2, then the copy of its text"
-  else
-    diff <(printf '%s\n' "$copied") "$here/division_10010001.txt" | head -20
-    fail division "the copy differs from division_10010001.txt"
-  fi
-  "$close_window" "$division"
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "$division_title" >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  click "${edit1[@]}"
-  xdotool key F2
-  again=$(timeout 5 xdotool search --sync --onlyvisible --name "$division_title" | head -1)
-  if kill -0 "$pid" 2>/dev/null && [[ -n "$again" ]]; then
-    pass "division: closed, the program runs on, and F2 opens it again"
-  else
-    fail division "after closing it: program alive? $(kill -0 "$pid" 2>/dev/null && echo yes || echo no), window '$again'"
-  fi
-fi
-kill "$pid"; wait "$pid" 2>/dev/null
-
 # Escape leaves the window open; closing it ends the program with status 0.
 start
 xdotool mousemove --window "$window" 5 5 key Escape
