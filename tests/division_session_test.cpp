@@ -18,6 +18,10 @@
 // --- Memory that runs out on demand ------------------------------------------------------
 // Armed, the n-th allocation from now throws std::bad_alloc: a sweep over n
 // fails each allocation of an operation in turn.
+// GCC pairs the replaced new and delete below with malloc and free once it
+// inlines them, and warns of a mismatch there is not.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 long g_allocations_left = -1;  // -1: never fail
 }  // namespace
@@ -42,11 +46,6 @@ calc::GeneratorSelection Checked(std::initializer_list<std::size_t> options) {
   return selection;
 }
 
-std::vector<std::string> Summary(const DivisionSession& s) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < s.SummaryLineCount(); ++i) lines.push_back(Utf8(s.SummaryLine(i)));
-  return lines;
-}
 
 std::vector<std::string> Lines(const DivisionSession& s, View view) {
   std::vector<std::string> lines;
@@ -180,7 +179,9 @@ TEST(DivisionSession, EachMoveStopsAtTheEnds) {
     c.move(*s);
     EXPECT_EQ(s->StepNumber(), c.to);
     // A move fires the step's notice once, and nothing else.
-    if (c.to != c.from) EXPECT_EQ(notices.Fired(), "0010");
+    if (c.to != c.from) {
+      EXPECT_EQ(notices.Fired(), "0010");
+    }
   }
 }
 

@@ -378,13 +378,13 @@ TEST(OneDivision, AGeneratorMustHaveItsDegree) {
 
 TEST(StepLine, StatesTheStepInOneLine) {
   const Division d = Division::OfMessage(BitVector::FromBitString("1101011011"), DivisorFromBits("10011"));
-  EXPECT_EQ(StepLine(d, 0), "\xC9tape 1/10 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 1001\x85");
-  EXPECT_EQ(StepLine(d, 2), "\xC9tape 3/10 : bit de t\xEAte 0, quotient 0, XOR 0\x85" "0, reste 0001\x85");
-  EXPECT_EQ(StepLine(d, 9), "\xC9tape 10/10 : bit de t\xEAte 0, quotient 0, XOR 0\x85" "0, reste 1110");
+  EXPECT_EQ(Utf8(StepLine(d, 0)), "Étape 1/10 : bit de tête 1, quotient 1, XOR g(x), reste 1001, bit abaissé 1 (position 6)");
+  EXPECT_EQ(Utf8(StepLine(d, 2)), "Étape 3/10 : bit de tête 0, quotient 0, XOR 0…0, reste 0001, bit abaissé 0 (position 8)");
+  EXPECT_EQ(Utf8(StepLine(d, 9)), "Étape 10/10 : bit de tête 0, quotient 0, XOR 0…0, reste 1110");
   EXPECT_THROW(StepLine(d, 10), std::out_of_range);
   const Division wide = Division::OfMessage(BitVector::FromBitString("10010001"), DivisorOf(kGenerators[5]));
-  EXPECT_EQ(StepLine(wide, 7), "\xC9tape 8/8 : bit de t\xEAte 1, quotient 1, XOR g(x), reste 1001 0100 0011 101");
-  EXPECT_EQ(CheckLine(wide), "M\xB7x15 = Q\xB7g XOR R : v\xE9rifi\xE9 par multiplication");
+  EXPECT_EQ(Utf8(StepLine(wide, 7)), "Étape 8/8 : bit de tête 1, quotient 1, XOR g(x), reste 1001 0100 0011 101");
+  EXPECT_EQ(Utf8(CheckLine(wide)), "M·x15 = Q·g XOR R : vérifié par multiplication");
 }
 
 TEST(Exercise, ATypedRemainderIsRightWrongOrUnreadable) {

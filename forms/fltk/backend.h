@@ -64,6 +64,10 @@ std::string LineViewLine(Fl_Widget& view, std::size_t index);
 struct Drop;
 bool DropInto(Fl_Widget& widget, const Drop& drop);
 
+// Whether the key being handled is one of the shortcuts of `widget`'s form,
+// which go before what a control would do with the key.
+bool IsFormShortcut(Fl_Widget& widget);
+
 // Runs an event handler; an exception it throws ends the message loop and is
 // rethrown from Run(), never unwound through the toolkit's own frames.
 void RunHandler(const std::function<void()>& handler);

@@ -70,6 +70,21 @@ Fl_Window* FocusedForm() {
   return Fl::first_window();
 }
 
+// The shortcut of `form` that the key being handled makes, or null.
+const Shortcut* ShortcutPressed(const Fl_Window* form) {
+  const int key = Fl::event_key();
+  const int state = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+  // Without Num Lock the keypad's keys come as the arrows and Insert; the
+  // original key still says which it was (the keypad's 0 for Ctrl+0).
+  const int original = Fl::event_original_key();
+  for (const auto& shortcut : Shortcuts()) {
+    if (shortcut->Matches(form, key, state) || (original != key && shortcut->Matches(form, original, state))) {
+      return shortcut.get();
+    }
+  }
+  return nullptr;
+}
+
 // A field's menu, opened from the keyboard; defined below.
 bool OpenMenuOfFocusedField();
 
@@ -88,18 +103,11 @@ int OnShortcut(int event) {
         return;
       }
     }
-    Fl_Window* form = FocusedForm();
-    // Without Num Lock the keypad's keys come as the arrows and Insert; the
-    // original key still says which it was (the keypad's 0 for Ctrl+0).
-    const int original = Fl::event_original_key();
-    for (const auto& shortcut : Shortcuts()) {
-      if (shortcut->Matches(form, key, state) || (original != key && shortcut->Matches(form, original, state))) {
-        handled = 1;
-        // A copy: the handler may add shortcuts, or close the form.
-        const std::function<void()> handler = shortcut->handler;
-        handler();
-        return;
-      }
+    if (const Shortcut* shortcut = ShortcutPressed(FocusedForm())) {
+      handled = 1;
+      // A copy: the handler may add shortcuts, or close the form.
+      const std::function<void()> handler = shortcut->handler;
+      handler();
     }
   });
   return handled;
@@ -297,6 +305,12 @@ void AddContextMenuItem(Widget& edit, const std::string& caption, std::function<
 }  // namespace native
 
 namespace fltk {
+
+bool IsFormShortcut(Fl_Widget& widget) {
+  const Fl_Window* form = widget.as_window() ? widget.as_window() : widget.top_window();
+  while (form && form->window()) form = form->window();
+  return form && native::ShortcutPressed(form);
+}
 
 const Fl_Menu_Item* ShownContextMenu() { return native::shown_menu; }
 

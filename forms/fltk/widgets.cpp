@@ -320,10 +320,9 @@ class Field : public Fl_Input {
       }
       return 1;
     }
-    // Ctrl and a keypad key that Num Lock off turned into an arrow or Insert is
-    // left to the form's shortcuts (Ctrl and the keypad's 0), not copied.
-    const int original = Fl::event_original_key();
-    if ((state & FL_CTRL) && original != key && original >= FL_KP && original <= FL_KP_Last) return 0;
+    // The form's shortcuts go first (Ctrl and the keypad's 0 is no Ctrl+Insert
+    // copy when it zooms): the key goes on to them as one the field did not take.
+    if (fltk::IsFormShortcut(*this)) return 0;
     // FLTK's input pastes on Ctrl+V whatever Shift says, and on Shift+Insert
     // (Fl_Input::handle_key). Every V with Ctrl held is decided here, so no
     // combination reaches FLTK's own paste: Ctrl alone (Shift or not) pastes,
