@@ -11,6 +11,12 @@ start_result="1001 0011 1001 1000 "
 # « Division pas à pas »: its copy button, and the copy of the division the
 # window opens on (10010001, CCITT V41) as its literal text.
 copy_division=($((756 + 61)) $((64 + 12)))
+# Its other parts the drivers reach: « Enregistrer… », « révéler pas à pas »,
+# the step field and « autre g(x) ».
+save_division=($((884 + 50)) $((64 + 12)))
+check_reveal=($((484 + 8)) $((68 + 8)))
+edit_step=($((362 + 98 + 30)) $((502 + 6 + 10)))
+edit_generator=($((764 + 8 + 100)) $((8 + 24 + 10)))
 division_title='^Division pas '
 
 passed=0

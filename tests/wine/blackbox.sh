@@ -200,7 +200,26 @@ division_open() {
   [[ -n "$division" ]]
 }
 division_closed() { ! xdotool search --onlyvisible --name "$division_title" >/dev/null 2>&1; }
+# A click at a client point of the division window.
+division_click() {
+  xdotool mousemove --window "$division" $((frame_x + $1)) $((frame_y + $2)) click 1
+  sleep 0.15
+}
+# The division's copy, through its button, once the clipboard has changed.
+division_copy() {
+  local marker="(nothing copied $RANDOM)"
+  printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
+  wait_for 5 clipboard_is "$marker"
+  division_click "${copy_division[@]}"
+  wait_for 5 clipboard_is_not "$marker"
+  clipboard | tr -d '\r'
+}
+handout_starts_so() { [[ "$(head -c 15 "$work/handout.html" 2>/dev/null)" == '<!DOCTYPE html>' ]]; }
+# « Enregistrer… » is answered by this path instead of its dialog (Wine reads
+# the drive Z: as the root of this machine's files).
+export VORELK_SAVE_FILE_NAME="Z:${work//\//\\}\\handout.html"
 start
+unset VORELK_SAVE_FILE_NAME
 marker="(nothing copied $RANDOM)"
 printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
 wait_for 5 clipboard_is "$marker"
@@ -219,6 +238,53 @@ else
     diff <(clipboard | tr -d '\r') "$(dirname "$0")/../blackbox/division_10010001.txt" | head -20
     fail division "the copy differs from division_10010001.txt"
   fi
+
+  # It fits a 1024 x 768 screen at 96 dpi with its title bar and a task bar:
+  # the X window is the whole outer window.
+  eval "$(xdotool getwindowgeometry --shell "$division")"
+  if ((WIDTH <= 1024 && HEIGHT <= 700)); then
+    pass "division: its outer size ${WIDTH} x ${HEIGHT} fits 1024 x 700"
+  else
+    fail division "its outer size ${WIDTH} x ${HEIGHT} passes 1024 x 700"
+  fi
+
+  # Return in the step field moves the step: with « révéler pas à pas » on, the
+  # copy holds the division up to step 3, its quotient's first three bits.
+  division_click "${check_reveal[@]}"
+  division_click "${edit_step[@]}"
+  select_all
+  xdotool key 3 Return
+  copied=$(division_copy)
+  quotient=$(grep '^Q  ' <<<"$copied")
+  last=$(tail -1 <<<"$copied")
+  if [[ "$quotient" == "Q                                   100" &&
+        "$last" == "                       11001000100001000" ]]; then
+    pass "division: Return in the step field goes to step 3"
+  else
+    fail division "after 3 and Return in the step field: '$quotient' ... '$last'"
+  fi
+  division_click "${check_reveal[@]}"
+
+  # A generator typed in « autre g(x) » is taken by Return, the list untouched.
+  division_click "${edit_generator[@]}"
+  select_all
+  xdotool type --delay 20 10011
+  xdotool key Return
+  summary_line=$(division_copy | head -1)
+  if [[ "$summary_line" == "g(x) = x4 + x + 1" ]]; then
+    pass "division: 10011 typed in « autre g(x) » and Return divide by x4 + x + 1"
+  else
+    fail division "after 10011 and Return in « autre g(x) », the summary starts '$summary_line'"
+  fi
+
+  # « Enregistrer… » writes the handout where the dialog's answer says.
+  division_click "${save_division[@]}"
+  if wait_for 10 handout_starts_so; then
+    pass "division: « Enregistrer… » writes an HTML page ($(stat -c %s "$work/handout.html") bytes)"
+  else
+    fail division "« Enregistrer… » wrote no page starting with <!DOCTYPE html>"
+  fi
+
   xdotool mousemove --window "$division" 200 10 key alt+F4
   wait_for 10 division_closed
   click "${edit1[@]}"

@@ -11,13 +11,27 @@ source "$(dirname "$0")/../blackbox/common.sh"
 
 png=$1
 shift
+
+# Waits (up to 30 s) until the window's picture holds still for half a second:
+# Wine maps a window before it has drawn it, and a busy machine draws late.
+settle() {
+  local before="" now
+  for _ in $(seq 60); do
+    sleep 0.5
+    now=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    [[ "$now" == "$before" ]] && return 0
+    before=$now
+  done
+  echo "division_shot: the window never held still" >&2
+}
+
 start_program "$@"
 if [[ -z "$window" ]]; then
   echo "division_shot: no window" >&2
   kill "$pid" 2>/dev/null
   exit 1
 fi
-sleep 0.5  # Wine maps the window before it has drawn it
+settle "$window"
 xdotool windowfocus --sync "$window" key F2
 division=$(timeout 10 xdotool search --sync --onlyvisible --name "$division_title" | head -1)
 if [[ -z "$division" ]]; then
@@ -25,14 +39,14 @@ if [[ -z "$division" ]]; then
   kill "$pid" 2>/dev/null
   exit 1
 fi
-sleep 0.5
-# The message field has the focus: eleven stops on is Suivante, sixteen more
-# « Erreur indétectable ».
+settle "$division"
+# The message field has the focus: fourteen stops on is Suivante, seventeen
+# more « Erreur indétectable ».
 xdotool windowfocus --sync "$division"
-xdotool key --delay 30 $(printf 'Tab %.0s' {1..11}) space space space
-xdotool key --delay 30 $(printf 'Tab %.0s' {1..16}) space
+xdotool key --delay 30 $(printf 'Tab %.0s' {1..14}) space space space
+xdotool key --delay 30 $(printf 'Tab %.0s' {1..17}) space
 xdotool mousemove 0 0
-sleep 0.5
+settle "$division"
 mkdir -p "$(dirname "$png")"
 import -window "$division" "$png"
 kill "$pid" 2>/dev/null

@@ -651,7 +651,10 @@ const Node kDivisionControls[] = {
     {Kind::PushButton, L"Diviser"},
     {Kind::CheckBox, L"disposition compacte (sans les lignes 0\u20260)"},
     {Kind::CheckBox, L"mode exercice"},
+    {Kind::CheckBox, L"r\u00e9v\u00e9ler pas \u00e0 pas"},
+    {Kind::CheckBox, L"groupes de 4 bits"},
     {Kind::PushButton, L"Copier la division"},
+    {Kind::PushButton, L"Enregistrer\u2026"},
     {Kind::LineView, L"R\u00e9sum\u00e9"},
     {Kind::LineView, L"Division"},
     {Kind::PushButton, L"Premi\u00e8re"},
@@ -660,21 +663,35 @@ const Node kDivisionControls[] = {
     {Kind::PushButton, L"Derni\u00e8re"},
     {Kind::Field, L"Aller \u00e0 l'\u00e9tape"},
     {Kind::PushButton, L"Aller"},
-    {Kind::LineView, L"Division de T XOR E (cliquez un bit pour l'inverser)"},
+    {Kind::Field, L"Bit de quotient"},
+    {Kind::Field, L"Votre reste"},
+    {Kind::PushButton, L"V\u00e9rifier"},
+    {Kind::PushButton, L"Voir"},
+    {Kind::LineView, L"Division de T XOR E (cliquez sur un bit pour l'inverser)"},
     {Kind::LineView, L"Division de E seul (m\u00eame reste)"},
+    {Kind::Field, L"Bit \u00e0 inverser"},
+    {Kind::PushButton, L"Inverser"},
+    {Kind::Field, L"Motif E"},
+    {Kind::PushButton, L"Appliquer"},
+    {Kind::Field, L"Salve : position"},
+    {Kind::Field, L"longueur"},
+    {Kind::PushButton, L"Ajouter la salve"},
     {Kind::PushButton, L"Erreur ind\u00e9tectable"},
+    {Kind::PushButton, L"Effacer E"},
+    {Kind::PushButton, L"Copier le r\u00e9cepteur"},
 };
 
 // The division of 10010001 by CCITT V41's generator, as its view's rows give
-// it: the first rows, from the ruler to the first step's remainder.
+// it: the first rows, from the ruler to the first step's remainder. Its 24
+// bits of dividend are written as numbers, not grouped by four.
 const std::wstring kDivisionRows[] = {
-    L"                       4    8   12   16   20   24",
-    L"Q                                       1001 1000",
-    L"                    ____ ____ vvvv vvvv vvvv vvvv  v : 16 z\u00e9ros ajout\u00e9s",
-    L"10001000000100001 ) 1001 0001 0000 0000 0000 0000",
-    L"                    1000 1000 0001 0000 1",
-    L"                    ---------------------",
-    L"                     001 1001 0001 0000 10",
+    L"                       4   8  12  16  20  24",
+    L"Q                                   10011000",
+    L"                    ________vvvvvvvvvvvvvvvv  v : 16 z\u00e9ros ajout\u00e9s",
+    L"10001000000100001 ) 100100010000000000000000",
+    L"                    10001000000100001",
+    L"                    -----------------",
+    L"                     00110010001000010",
 };
 
 // The name a control is read by. Under Wine, where its oleacc names only
@@ -705,6 +722,55 @@ HWND StepLine(const std::vector<HWND>& order) {
     }
   }
   return nullptr;
+}
+
+// Tab from the focused control, as the program's message loop gets it.
+void PressTab(HWND form) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  const DWORD thread = GetWindowThreadProcessId(form, nullptr);
+  const HWND to = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : form;
+  PostMessageW(to, WM_KEYDOWN, VK_TAB, 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_TAB, MAPVK_VK_TO_VSC)) << 16);
+  PostMessageW(to, WM_KEYUP, VK_TAB,
+               1 | static_cast<LPARAM>(MapVirtualKeyW(VK_TAB, MAPVK_VK_TO_VSC)) << 16 | LPARAM{3} << 30);
+}
+
+HWND FocusOf(HWND form) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Tab goes round every enabled control of the window, each once a round, in
+// the order of `controls` (a round may start anywhere).
+void CheckTabOrder(HWND form, const std::vector<HWND>& controls) {
+  if (controls.empty()) return;
+  SetForegroundWindow(form);
+  std::vector<HWND> reached;
+  HWND focus = FocusOf(form);
+  for (std::size_t press = 0; press < 2 * controls.size() + 2; ++press) {
+    PressTab(form);
+    const HWND before = focus;
+    // A focus that does not move is a stop on a single control (or a lost key).
+    WaitFor([&] { return (focus = FocusOf(form)) != before; }, 2000);
+    reached.push_back(focus);
+  }
+  // Round one starts at the first control of the list reached.
+  const auto start = std::find(reached.begin(), reached.end(), controls.front());
+  std::vector<HWND> round;
+  if (start != reached.end()) {
+    for (auto at = start; at != reached.end() && round.size() < controls.size(); ++at) round.push_back(*at);
+  }
+  const bool in_order = round == controls;
+  if (!Check(in_order, "Tab reaches each of the " + std::to_string(controls.size()) +
+                           " controls once a round, in order")) {
+    std::printf("  reached:");
+    for (HWND hwnd : reached) {
+      const auto at = std::find(controls.begin(), controls.end(), hwnd);
+      std::printf(" %s", at == controls.end() ? "?" : std::to_string(at - controls.begin()).c_str());
+    }
+    std::printf("\n");
+  }
 }
 
 // The division window opened by F2 from the main window: every control's role,
@@ -765,7 +831,8 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
   // It opens on the main window's input and generator (none checked: CCITT V41).
   CheckText(Client(message).Value().text, L"10010001", "the message is Edit1's text");
   CheckText(ComboValue(generator), L"CCITT V41  g(x) = x16 + x12 + x5 + 1", "the generator is CCITT V41");
-  for (const wchar_t* box : {L"disposition compacte (sans les lignes 0\u20260)", L"mode exercice"}) {
+  for (const wchar_t* box : {L"disposition compacte (sans les lignes 0\u20260)", L"mode exercice",
+                             L"r\u00e9v\u00e9ler pas \u00e0 pas", L"groupes de 4 bits"}) {
     Check(!OptionChecked(control(box)), "check box " + Quoted(box) + " is not checked");
   }
 
@@ -827,6 +894,23 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
     Check(on ? now > 0 && now < count : now == count,
           "the compact layout " + to + ": the view has " + std::to_string(now) + " rows");
   }
+
+  // During an exercise the compact box is disabled, and read so; it comes
+  // back with the exercise's end.
+  const HWND exercise = control(L"mode exercice");
+  for (const bool on : {true, false}) {
+    const std::string to = on ? "on" : "off";
+    Check(DoDefaultAction(exercise) && WaitFor([&] { return OptionChecked(exercise) == on; }),
+          "the exercise is switched " + to + " by its check box's default action");
+    Check(WaitFor([&] { return HasState(compact, STATE_SYSTEM_UNAVAILABLE) == on; }),
+          std::string("exercise ") + to + ": the compact box reads " + (on ? "" : "not ") +
+              "STATE_SYSTEM_UNAVAILABLE");
+  }
+
+  std::vector<HWND> enabled;
+  std::copy_if(found.begin(), found.end(), std::back_inserter(enabled),
+               [](HWND hwnd) { return hwnd && IsWindowEnabled(hwnd); });
+  CheckTabOrder(division, enabled);
 
   // Every reader gets the view's one object, and names its children as MSAA
   // servers do, through the proxy of another process.

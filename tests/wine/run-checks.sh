@@ -59,6 +59,11 @@ if [[ $screenshot == 1 ]]; then
   echo "== screenshots ($arch)"
   tests/wine/screenshot.sh docs/vorelk-windows.png "$wine" "$run_dir/app/vorelk.exe"
   tests/wine/screenshot.sh docs/vorelk-windows-192dpi.png tests/wine/at-dpi.sh 192 "$wine" "$run_dir/app/vorelk.exe"
-  tests/wine/division_shot.sh docs/division-windows.png "$wine" "$run_dir/app/vorelk.exe"
+  # The division window as a 1366 x 768 laptop shows it: the prefix's server
+  # starts again on a screen of that size of its own.
+  wineserver -k
+  wineserver -w
+  VORELK_TEST_SCREEN=1366x768 tests/with-xvfb \
+    tests/wine/division_shot.sh docs/division-windows.png "$wine" "$run_dir/app/vorelk.exe"
 fi
 

@@ -120,19 +120,19 @@ struct Person {
 };
 Person* person = nullptr;
 
+// A function of its own, not a lambda: 32-bit Windows calls it as stdcall.
+BOOL CALLBACK KeepDialog(HWND window, LPARAM out) {
+  wchar_t name[16];
+  if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770") {
+    // The newest: a question box stands over the chooser and is enabled.
+    if (IsWindowEnabled(window)) *reinterpret_cast<HWND*>(out) = window;
+  }
+  return TRUE;
+}
+
 HWND ShownDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM out) -> BOOL {
-        wchar_t name[16];
-        if (IsWindowVisible(window) && GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770") {
-          // The newest: a question box stands over the chooser and is enabled.
-          if (IsWindowEnabled(window)) *reinterpret_cast<HWND*>(out) = window;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), KeepDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
