@@ -1615,6 +1615,12 @@ int CountXError(Display*, XErrorEvent*) {
 }
 
 TEST(LongCaptions, AMillionCharactersAreDrawnInRequestsTheServerTakesAndKeptWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the sanitizers the message box quoting a million characters never
+  // takes the dismissing key and the check waits for ever; the release build
+  // runs it.
+  GTEST_SKIP() << "hangs under the sanitizers: run in the release build";
+#endif
   Application->Initialize();
   // A message quoting what was typed, with characters that take two bytes
   // and one FLTK would read as a symbol.
