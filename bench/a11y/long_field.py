@@ -7,7 +7,6 @@ Each round, for each length in turn: the CPU time the program spends on 200 poin
 over its window (from /proc/PID/schedstat), and the wall time a client waits for
 text-at-offset (character, word, line) in the middle of the field, over AT-SPI.
 """
-import os
 import statistics
 import subprocess
 import sys
@@ -16,58 +15,19 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
-DEADLINE = 60.0
+from atspi_client import DEADLINE, find, start_launcher, stop, wait_for, wait_for_application  # noqa: E402
+
 LENGTHS = (8, 8_000_000)
 MOVES = 200
-LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 EDIT1 = "Entrez votre chaine binaire multiple de 4"
 
 vorelk, rounds = sys.argv[1], int(sys.argv[2])
 if rounds < 3:
     sys.exit("long_field.py: at least 3 rounds")
-session = Gio.bus_get_sync(Gio.BusType.SESSION)
 GLib.timeout_add(20, lambda: True)
 Atspi.set_timeout(int(DEADLINE * 1000), int(DEADLINE * 1000))
-
-
-def wait_for(condition):
-    end = time.monotonic() + DEADLINE
-    while True:
-        value = condition()
-        if value or time.monotonic() > end:
-            return value
-        GLib.MainContext.default().iteration(True)
-
-
-def a11y_bus_has_owner():
-    reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                              Gio.DBusCallFlags.NONE, -1, None)
-    return reply.unpack()[0]
-
-
-def find_application():
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()
-    for i in range(desktop.get_child_count()):
-        child = desktop.get_child_at_index(i)
-        if child is not None and child.get_name() == "vorelk":
-            return child
-    return None
-
-
-def find(accessible, role, name):
-    accessible.clear_cache()
-    for i in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(i)
-        if child.get_role_name() == role and child.get_name() == name:
-            return child
-        found = find(child, role, name)
-        if found is not None:
-            return found
-    return None
 
 
 def cpu_ns(pid):
@@ -81,15 +41,10 @@ def settled(edit):
         Atspi.Text.get_caret_offset(edit)
 
 
-launcher = subprocess.Popen([LAUNCHER, "--launch-immediately", "--a11y=1"],
-                            env={**os.environ, "GSETTINGS_BACKEND": "memory"})
-if not wait_for(a11y_bus_has_owner):
-    sys.exit("the accessibility bus launcher did not start")
+launcher = start_launcher()
 program = subprocess.Popen([vorelk])
 try:
-    app = wait_for(find_application)
-    if app is None:
-        sys.exit("the program did not appear on the accessibility bus")
+    app = wait_for_application()
     edit1 = find(app, "entry", EDIT1)
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^VORELK$"],
                             capture_output=True, text=True, timeout=DEADLINE).stdout.split()[0]
@@ -127,10 +82,7 @@ try:
                 samples[(length, f"{what} cpu")].append((cpu_ns(program.pid) - before) / 1e6)
         print(f"round {r + 1}/{rounds}", file=sys.stderr, flush=True)
 finally:
-    program.terminate()
-    program.wait()
-    launcher.terminate()
-    launcher.wait()
+    stop(program, launcher)
 
 print(f"\nvorelk with accessibility on, its first field 8 and 8,000,000 characters long; "
       f"{rounds} rounds, median [min - max] in ms")

@@ -22,34 +22,18 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
-DEADLINE = 60.0
+from atspi_client import (DEADLINE, find, rss, session, start_launcher, stop, wait_for,  # noqa: E402
+                           wait_for_application)
+
 CALL_DEADLINE = 600.0  # a call that does not answer by then is reported as such
-LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 DIVISION = "Division pas à pas"
 MESSAGE = "Message (chaine binaire ou texte)"
 PAGE_DOWN = 0xff56  # X's keysym
 
 vorelk, walk_rows, block = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 at_point_bits = int(sys.argv[4]) if len(sys.argv) > 4 else 0
-session = Gio.bus_get_sync(Gio.BusType.SESSION)
 GLib.timeout_add(2, lambda: True)  # polls every 2 ms
 Atspi.set_timeout(int(CALL_DEADLINE * 1000), int(CALL_DEADLINE * 1000))
-
-
-def wait_for(condition, timeout=DEADLINE):
-    end = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value or time.monotonic() > end:
-            return value
-        GLib.MainContext.default().iteration(True)
-
-
-def a11y_bus_has_owner():
-    reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                              Gio.DBusCallFlags.NONE, -1, None)
-    return reply.unpack()[0]
 
 
 def a11y_bus():
@@ -58,34 +42,6 @@ def a11y_bus():
     return Gio.DBusConnection.new_for_address_sync(
         address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
         None, None)
-
-
-def find_application():
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()
-    for i in range(desktop.get_child_count()):
-        child = desktop.get_child_at_index(i)
-        if child is not None and child.get_name() == "vorelk":
-            return child
-    return None
-
-
-def find(accessible, role, name):
-    accessible.clear_cache()
-    for i in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(i)
-        if child.get_role_name() == role and child.get_name() == name:
-            return child
-        if child.get_role_name() not in ("list", "combo box"):
-            found = find(child, role, name)
-            if found is not None:
-                return found
-    return None
-
-
-def rss(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmRSS:"))
 
 
 def timed(pid, call):
@@ -111,16 +67,11 @@ def page(division):
 
 
 
-launcher = subprocess.Popen([LAUNCHER, "--launch-immediately", "--a11y=1"],
-                            env={**os.environ, "GSETTINGS_BACKEND": "memory"})
-if not wait_for(a11y_bus_has_owner):
-    sys.exit("the accessibility bus launcher did not start")
+launcher = start_launcher()
 program = subprocess.Popen([vorelk])
 pid = program.pid
 try:
-    app = wait_for(find_application)
-    if app is None:
-        sys.exit("the program did not appear on the accessibility bus")
+    app = wait_for_application()
     window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^VORELK$"],
                             capture_output=True, text=True, timeout=DEADLINE).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "F2"], timeout=DEADLINE)
@@ -226,13 +177,7 @@ try:
                   flush=True)
             block_start, block_walked = time.perf_counter(), 0
 finally:
-    program.terminate()
-    try:
-        program.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        program.kill()
-    launcher.terminate()
-    launcher.wait()
+    stop(program, launcher)
 
 print(f"\nvorelk with accessibility on, the division window ({'every line a child' if by_index else 'rows on screen'})")
 print(f"{'message':>16}  {'call':50} {'time s':>9} {'RSS +MB':>8}  answer")
