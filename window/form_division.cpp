@@ -8,18 +8,16 @@
 #include <new>
 #include <utility>
 
+#include "calc/french.h"
 #include "forms/application.h"
 #include "forms/dialogs.h"
 #include "forms/files.h"
-#include "forms/text.h"
 #include "window/division_handout.h"
 
 namespace {
 
+using calc::Ansi;
 using View = DivisionSession::View;
-
-// The window's own texts, written in UTF-8 here, as the controls take them.
-std::string Ansi(std::string_view utf8) { return forms::AnsiFromUtf8(utf8).value_or(std::string(utf8)); }
 
 // A mark is drawn with a colour and a cue of its own: bold, underline or inverse.
 forms::TTextStyle StyleOf(calc::Mark mark) {
@@ -100,6 +98,12 @@ void TFormDivision::Fail(const std::string& text) noexcept {
   }
 }
 
+std::string TFormDivision::Copied(const std::function<std::string()>& text) noexcept {
+  std::string copied;
+  Act([&] { copied = text(); });
+  return copied;
+}
+
 void TFormDivision::OnClick(forms::TButton* button, std::function<void()> action) {
   button->OnClick = [this, action = std::move(action)](forms::TObject*) { Act(action); };
 }
@@ -150,11 +154,7 @@ void TFormDivision::Bind() {
   };
   OnClick(ButtonCopy, [this] { Copy(session_.CopyText()); });
   OnClick(ButtonSave, [this] { Save(); });
-  ViewDivision->OnCopy = [this] {
-    std::string text;
-    Act([&] { text = session_.CopyText(); });
-    return text;
-  };
+  ViewDivision->OnCopy = [this] { return Copied([this] { return session_.CopyText(); }); };
 
   // The view's keys and clicks move its current line; the step follows it and
   // the view is put back on the step's first row.
@@ -174,11 +174,7 @@ void TFormDivision::Bind() {
     Act([&] { session_.ClickReceiver(line, index); });
   };
   ViewReceived->OnClickCharacter = click_receiver;
-  const auto copy_receiver = [this] {
-    std::string text;
-    Act([&] { text = session_.ReceiverCopyText(); });
-    return text;
-  };
+  const auto copy_receiver = [this] { return Copied([this] { return session_.ReceiverCopyText(); }); };
   ViewReceived->OnCopy = copy_receiver;
   ViewErrorAlone->OnCopy = copy_receiver;
   OnClick(ButtonFlip, [this] { session_.FlipBit(EditFlip->Text()); });

@@ -97,6 +97,8 @@ class TFormDivision : public forms::TForm {
   // message) is said on the message line, and the window and the program go on.
   void Act(const std::function<void()>& action) noexcept;
   void Fail(const std::string& text) noexcept;
+  // What a view's copy key puts on the clipboard: `text()`, or nothing when it fails.
+  std::string Copied(const std::function<std::string()>& text) noexcept;
   void OnClick(forms::TButton* button, std::function<void()> action);
   // Return in `field` presses `button`.
   void OnReturn(forms::TEdit* field, forms::TButton* button);
