@@ -8,15 +8,23 @@ edit1=($((32 + 8 + 200)) $((56 + 44 + 10)))
 edit2=($((32 + 24 + 160)) $((376 + 36 + 10)))
 button1=($((32 + 366 + 37)) $((376 + 24 + 12)))
 start_result="1001 0011 1001 1000 "
-# « Division pas à pas »: its copy button, and the copy of the division the
-# window opens on (10010001, CCITT V41) as its literal text.
-copy_division=($((756 + 61)) $((64 + 12)))
-# Its other parts the drivers reach: « Enregistrer… », « révéler pas à pas »,
-# the step field and « autre g(x) ».
-save_division=($((884 + 50)) $((64 + 12)))
-check_reveal=($((484 + 8)) $((68 + 8)))
-edit_step=($((362 + 98 + 30)) $((502 + 6 + 10)))
-edit_generator=($((764 + 8 + 100)) $((8 + 24 + 10)))
+# « Division pas à pas »: client-area points of its layout (panel + control,
+# mid-height), for the drivers of both builds.
+d_message=(228 42)
+d_typed=(874 42)
+d_exercise=(382 76)
+d_reveal=(492 76)
+d_copy=(817 76)
+d_save=(934 76)
+d_next=(226 518)
+d_step=(490 518)
+d_answer_bit=(128 554)
+d_answer=(340 554)
+d_flip=(702 476)
+d_pattern=(884 476)
+d_burst_position=(713 512)
+d_burst_length=(836 512)
+d_copy_receiver=(899 546)
 division_title='^Division pas '
 
 passed=0

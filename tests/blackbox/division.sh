@@ -18,22 +18,6 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # « Division pas à pas », on a 1024 x 768 screen (a projector's) with a window
 # manager, as a student's machine has it: an X server of its own for it.
 
-# Points of the division window's client area (its layout: panel + control, mid-height).
-d_message=(228 42)
-d_typed=(874 42)
-d_step=(490 518)
-d_answer_bit=(128 554)
-d_answer=(340 554)
-d_flip=(702 476)
-d_pattern=(884 476)
-d_burst_position=(713 512)
-d_burst_length=(836 512)
-d_reveal=(492 76)
-d_exercise=(382 76)
-d_next=(226 518)
-d_save=(934 76)
-d_copy_receiver=(899 546)
-
 dclick() { xdotool mousemove --window "$division" "$1" "$2" click 1; }
 
 # Runs "$@", then prints the clipboard once it no longer holds a marker put
@@ -54,7 +38,7 @@ copied_by() {
   done
   printf '%s' "$text"
 }
-division_copy() { copied_by dclick "${copy_division[@]}"; }
+division_copy() { copied_by dclick "${d_copy[@]}"; }
 receiver_copy() { copied_by dclick "${d_copy_receiver[@]}"; }
 select_copy() { dclick "$1" "$2"; xdotool key ctrl+a ctrl+c; }
 dfield_text() { copied_by select_copy "$1" "$2"; }

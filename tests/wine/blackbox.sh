@@ -210,7 +210,7 @@ division_copy() {
   local marker="(nothing copied $RANDOM)"
   printf '%s' "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
   wait_for 5 clipboard_is "$marker"
-  division_click "${copy_division[@]}"
+  division_click "${d_copy[@]}"
   wait_for 5 clipboard_is_not "$marker"
   clipboard | tr -d '\r'
 }
@@ -229,7 +229,7 @@ if ! wait_for 10 division_open; then
   fail division "F2 opened no window"
 else
   sleep 0.3  # Wine maps the window before it has drawn it.
-  xdotool mousemove --window "$division" $((frame_x + copy_division[0])) $((frame_y + copy_division[1])) click 1
+  xdotool mousemove --window "$division" $((frame_x + d_copy[0])) $((frame_y + d_copy[1])) click 1
   wait_for 5 clipboard_is_not "$marker"
   # The clipboard's CR LF line ends reach X as line feeds.
   if clipboard | tr -d '\r' | cmp -s - "$(dirname "$0")/../blackbox/division_10010001.txt"; then
@@ -250,8 +250,8 @@ else
 
   # Return in the step field moves the step: with « révéler pas à pas » on, the
   # copy holds the division up to step 3, its quotient's first three bits.
-  division_click "${check_reveal[@]}"
-  division_click "${edit_step[@]}"
+  division_click "${d_reveal[@]}"
+  division_click "${d_step[@]}"
   select_all
   xdotool key 3 Return
   copied=$(division_copy)
@@ -263,10 +263,10 @@ else
   else
     fail division "after 3 and Return in the step field: '$quotient' ... '$last'"
   fi
-  division_click "${check_reveal[@]}"
+  division_click "${d_reveal[@]}"
 
   # A generator typed in « autre g(x) » is taken by Return, the list untouched.
-  division_click "${edit_generator[@]}"
+  division_click "${d_typed[@]}"
   select_all
   xdotool type --delay 20 10011
   xdotool key Return
@@ -278,7 +278,7 @@ else
   fi
 
   # « Enregistrer… » writes the handout where the dialog's answer says.
-  division_click "${save_division[@]}"
+  division_click "${d_save[@]}"
   if wait_for 10 handout_starts_so; then
     pass "division: « Enregistrer… » writes an HTML page ($(stat -c %s "$work/handout.html") bytes)"
   else
