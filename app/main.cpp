@@ -1,14 +1,22 @@
-/* main.cpp -- vorelk: open the CRC calculator's window and run until it is closed */
+/* main.cpp -- vorelk: with arguments, run a command on the console; without, open the CRC calculator's window */
 #include <cstdio>
 #include <exception>
 
 #include "app/icon.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "forms/application.h"
 #include "window/form1.h"
 
 using forms::Application;
 
-int main() {
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
+  // The commands never touch the display: no toolkit is started for them.
+  if (cli::WantsCommandLine(argc)) return cli::RunOnConsole(cli::ProgramArguments(argc, argv));
   try {
     Application->Initialize();
     Application->SetIcon(kVorelkIcon);
