@@ -251,18 +251,16 @@ void WriteHelp(std::ostream& out) {
          "  --version      output version information and exit\n"
          "An option's value may also follow it after '=' (--text=abc).\n"
          "\n"
-         "Variants:\n";
-  std::string_view generator;
+         "Variants (--variant), each with its generator:\n";
+  // The catalogue's names are its sources' UTF-8, written as they are.
   for (const calc::CrcModel& model : calc::kCrcModels) {
-    if (model.generator != generator) {
-      if (!generator.empty()) out << "\n";
-      generator = model.generator;
-      out << "  " << generator << ":";
-    }
-    out << " " << std::string(model.name);
-    if (!model.alias.empty()) out << " (" << std::string(model.alias) << ")";
+    const std::size_t pad = model.name.size() < 18 ? 18 - model.name.size() : 1;
+    out << "  " << model.name << std::string(pad, ' ') << model.generator;
+    if (calc::IsPure(model.parameters)) out << ", the textbook division";
+    if (!model.alias.empty()) out << "; also " << model.alias;
+    out << "\n";
   }
-  out << "\n\n"
+  out << "\n"
          "Exit status: 0 when the answer is printed (identify's too, whether or not a\n"
          "variant matches), 1 when a file or a stream cannot be read or written, 2 when\n"
          "the arguments are wrong.\n";

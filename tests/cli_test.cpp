@@ -17,13 +17,13 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
   int status;
   std::string out;
   std::string err;
 };
 
-Run RunWith(const std::vector<std::string>& args, const std::string& input = "") {
+Outcome RunWith(const std::vector<std::string>& args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
@@ -42,7 +42,7 @@ struct Case {
 
 void Check(const Case& c) {
   SCOPED_TRACE(c.name);
-  const Run run = RunWith(c.args, c.input);
+  const Outcome run = RunWith(c.args, c.input);
   EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.status, c.status);
@@ -74,7 +74,7 @@ TEST(CommandLine, CrcOfTheCheckMessage) {
        "0x31C3\n", "", 0},
       {"CRC-16/KERMIT", {"crc", "--variant", "CRC-16/KERMIT", "--text", "123456789"}, "0x2189\n", "", 0},
       {"CRC-16/IBM-3740", {"crc", "--variant", "CRC-16/IBM-3740", "--text", "123456789"}, "0x29B1\n", "", 0},
-      {"CRC-16/IBM-SDLC by its alias", {"crc", "--variant", "x.25", "--text", "123456789"}, "0x906E\n", "", 0},
+      {"CRC-16/IBM-SDLC by its alias", {"crc", "--variant", "hdlc x25", "--text", "123456789"}, "0x906E\n", "", 0},
       {"CRC-16/ARC", {"crc", "--variant", "CRC-16/ARC", "--text", "123456789"}, "0xBB3D\n", "", 0},
       {"CRC-16/MODBUS", {"crc", "--variant", "crc16/modbus", "--text", "123456789"}, "0x4B37\n", "", 0},
       {"CRC-16/USB", {"crc", "--variant", "CRC-16/USB", "--text", "123456789"}, "0xB4C8\n", "", 0},
@@ -148,17 +148,18 @@ TEST(CommandLine, TextIsWindows1252) {
 TEST(CommandLine, HelpAndVersion) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"crc", "--text", "abc", "--help"}}) {
-    const Run run = RunWith(args);
+    const Outcome run = RunWith(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.substr(0, 14), "Usage: vorelk ");
     // Every catalogued variant is offered by name.
-    for (const char* name : {"CRC-16/KERMIT", "CRC-16/IBM-SDLC (HDLC, X.25)", "CRC-32/ISO-HDLC (Ethernet FCS)",
-                             "CRC-15/CAN"}) {
+    for (const char* name : {"\n  CRC-16/KERMIT     CCITT V41\n", "\n  CRC-16/IBM-SDLC   CCITT V41; also HDLC, X.25\n",
+                             "\n  CRC-32/ISO-HDLC   Ethernet; also Ethernet FCS\n",
+                             "\n  CRC-15/CAN        CAN, the textbook division\n"}) {
       EXPECT_NE(run.out.find(name), std::string::npos) << name;
     }
   }
-  const Run version = RunWith({"--version"});
+  const Outcome version = RunWith({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "vorelk " VORELK_TEST_VERSION);
@@ -217,12 +218,103 @@ TEST(CommandLine, CalcsRefusalsAreQuotedInUtf8) {
   // A generator refused by the typed-generator reader: its message, on one line.
   for (const char* typed : {"12", "x40 + 1", "1", ""}) {
     SCOPED_TRACE(typed);
-    const Run run = RunWith({"crc", "--generator", typed, "--text", "a"});
+    const Outcome run = RunWith({"crc", "--generator", typed, "--text", "a"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("vorelk: --generator: ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
+}
+
+// The copy of the division window, for the textbook example (checked by hand:
+// Q = 1100001010, R = 1110; 14 bits of dividend, so no groups), and the
+// length the main window would refuse noted as the window notes it.
+TEST(CommandLine, DivisionIsTheWindowsCopy) {
+  const std::string textbook =
+      "g(x) = x4 + x + 1\n"
+      "g = 10011 (5 bits), 0x3 (x4 implicite)\n"
+      "la fen\xC3\xAAtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4\n"
+      "M = 1101 0110 11 (10 bits)\n"
+      "Q = 1100 0010 10 (10 bits)\n"
+      "Q(x) = x9 + x8 + x3 + x\n"
+      "R = 1110\n"
+      "R(x) = x3 + x2 + x\n"
+      "M\xC2\xB7x4 = Q\xC2\xB7g XOR R : v\xC3\xA9rifi\xC3\xA9 par multiplication\n"
+      "T = M\xC2\xB7x4 + R = 1101 0110 1111 10 (14 bits)\n"
+      "\n"
+      "           4   8  12\n"
+      "Q           1100001010\n"
+      "        __________vvvv  v : 4 z\xC3\xA9ros ajout\xC3\xA9s\n"
+      "10011 ) 11010110110000\n"
+      "        10011\n        -----\n"
+      "         10011\n         10011\n         -----\n"
+      "          00001\n          00000\n          -----\n"
+      "           00010\n           00000\n           -----\n"
+      "            00101\n            00000\n            -----\n"
+      "             01011\n             00000\n             -----\n"
+      "              10110\n              10011\n              -----\n"
+      "               01010\n               00000\n               -----\n"
+      "                10100\n                10011\n                -----\n"
+      "                 01110\n                 00000\n                 -----\n"
+      "R                 1110\n";
+  Check({"bits by a typed generator", {"division", "--generator", "10011", "--bits", "1101011011"}, textbook, "", 0});
+  Check({"the same from a polynomial and blanks", {"division", "--generator", "x4+x+1", "--bits", "11 0101 1011"},
+         textbook, "", 0});
+
+  // A text lists its characters, in UTF-8 (R is binascii.crc_hqx's of the two
+  // bytes, 0x52FA); past 32 bits of dividend the rows
+  // are grouped by four, as the window opens them.
+  const Outcome text = RunWith({"division", "--text", "A\xC3\xA9"});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "");
+  EXPECT_NE(text.out.find("\n 2  \xC3\xA9       233  0xE9  1110 1001\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nR = 0101 0010 1111 1010\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nla fen\xC3\xAAtre principale refuserait"), std::string::npos) << "2 characters"
+                                                                                         << text.out;
+  const Outcome nine = RunWith({"division", "--text", "123456789"});
+  EXPECT_NE(nine.out.find("\nR = 0011 0001 1100 0011\n"), std::string::npos) << "0x31C3" << nine.out;
+  EXPECT_NE(nine.out.find("\n10001000000100001 ) 0011 0001 0011 0010 0011 0011 0011 0100 0011 0101 0011 0110 "
+                          "0011 0111 0011 1000 0011 1001 0000 0000 0000 0000\n"),
+            std::string::npos)
+      << nine.out;
+  // A catalogued row that is the textbook division is that division.
+  Check({"CRC-16/XMODEM", {"division", "--variant", "CRC-16/XMODEM", "--text", "123456789"}, nine.out, "", 0});
+  Check({"a protocol's variant", {"division", "--variant", "CRC-16/KERMIT", "--text", "123456789"}, "",
+         "vorelk: division: CRC-16/KERMIT is not written out as a division yet; the textbook division is "
+         "(--variant pure)\n",
+         2});
+}
+
+// « Quel CRC ? »'s answers on "123456789", as the issue asks for them; its
+// answer is printed, and the status is 0, whether or not a row matches.
+TEST(CommandLine, IdentifyNamesTheVariants) {
+  const Case cases[] = {
+      {"KERMIT", {"identify", "--crc", "2189", "--text", "123456789"}, "CRC-16/KERMIT : 0x2189\n", "", 0},
+      {"KERMIT, its bytes swapped", {"identify", "--crc", "0x8921", "--text", "123456789"},
+       "CRC-16/KERMIT, octets invers\xC3\xA9s : 0x8921\n", "", 0},
+      {"IBM-SDLC, in lower case", {"identify", "--crc", "0x906e", "--text", "123456789"},
+       "CRC-16/IBM-SDLC (HDLC, X.25) : 0x906E\n", "", 0},
+      {"IBM-3740", {"identify", "--crc", "29B1", "--text", "123456789"}, "CRC-16/IBM-3740 : 0x29B1\n", "", 0},
+      {"ISO-HDLC, by bytes from standard input", {"identify", "--crc=CB F4 39 26", "-"},
+       "CRC-32/ISO-HDLC (Ethernet FCS) : 0xCBF43926\n", "", 0, "123456789"},
+      {"none", {"identify", "--crc", "1234", "--hex", "313233343536373839"},
+       "aucune variante du catalogue ne donne 0x1234 ; la plus proche : CRC-16/XMODEM, octets invers\xC3\xA9s : "
+       "0xC331 (6 bits diff\xC3\xA8rent)\n",
+       "", 0},
+      {"no --crc", {"identify", "--text", "123456789"}, "",
+       "vorelk: identify needs the CRC to identify: --crc HEX" + kHelp, 2},
+      {"no input", {"identify", "--crc", "2189"}, "", "vorelk: no input: give --text, --bits, --hex, --file or -" + kHelp,
+       2},
+      {"a variant", {"identify", "--crc", "2189", "--variant", "CRC-16/ARC", "--text", "1"}, "",
+       "vorelk: identify tries every variant: --variant is not for it" + kHelp, 2},
+      {"a generator", {"identify", "--crc", "2189", "--generator", "CAN", "--text", "1"}, "",
+       "vorelk: identify tries every generator: --generator is not for it" + kHelp, 2},
+      {"a CRC that is no hexadecimal", {"identify", "--crc", "zz", "--text", "1"}, "",
+       "vorelk: --crc: CRC : caract\xC3\xA8re \xC2\xAB z \xC2\xBB en position 1 : tapez des chiffres "
+       "hexad\xC3\xA9" "cimaux (0 \xC3\xA0 9, A \xC3\xA0 F), 0x permis\n",
+       2},
+  };
+  for (const Case& c : cases) Check(c);
 }
 
 // --- Files and streams -------------------------------------------------------------------
