@@ -247,7 +247,7 @@ void WriteHelp(std::ostream& out) {
          "                 for the textbook division, the default; its generator is\n"
          "                 the variant's\n"
          "  --crc HEX      the CRC to identify (any case, 0x or not, bytes swapped or not)\n"
-         "  --help         display this help and exit\n"
+         "  -h, --help     display this help and exit\n"
          "  --version      output version information and exit\n"
          "An option's value may also follow it after '=' (--text=abc).\n"
          "\n"
@@ -351,12 +351,11 @@ std::string BytesOfHex(std::string_view hex) {
   return bytes;
 }
 
-std::string BitsOf(const std::string& typed) {
+calc::BitVector BitsOf(const std::string& typed) {
   // Bits are ASCII: anything else is refused by ParseBits, by its position.
-  const std::string ansi = AnsiArgument("--bits", typed);
-  calc::ParsedBits parsed = calc::ParseBits(ansi, SIZE_MAX);
+  calc::ParsedBits parsed = calc::ParseBits(AnsiArgument("--bits", typed), SIZE_MAX);
   if (!parsed) Refuse("--bits: " + Utf8(parsed.message));
-  return parsed.bits.ToBitString();
+  return std::move(parsed.bits);
 }
 
 std::string ReasonOf(int error) { return error != 0 ? std::strerror(error) : "read error"; }
@@ -419,9 +418,9 @@ Message ReadMessage(const Input& input, std::istream& in, std::size_t limit, std
   Message message;
   switch (input.kind) {
     case InputKind::kBits:
-      message.input = BitsOf(input.value);
-      if (message.input.size() / 8 > limit) too_long();
-      message.bits = calc::BitVector::FromBitString(message.input);
+      message.bits = BitsOf(input.value);
+      if ((message.bits.size() + 7) / 8 > limit) too_long();
+      message.input = message.bits.ToBitString();  // as typed, less its blanks
       return message;
     case InputKind::kText: message.input = AnsiArgument("--text", input.value); break;
     case InputKind::kHex: message.input = BytesOfHex(input.value); break;
@@ -459,7 +458,7 @@ void RunCrc(const Request& request, std::istream& in, std::ostream& out) {
   std::uint32_t crc = 0;
   const Input& input = *request.input;
   if (input.kind == InputKind::kBits) {
-    const calc::BitVector bits = calc::BitVector::FromBitString(BitsOf(input.value));
+    const calc::BitVector bits = BitsOf(input.value);
     const std::optional<std::uint32_t> of_bits = calc::CrcOfBits(parameters, bits);
     if (!of_bits) Refuse(CantReflect(*choice.model, bits.size()));
     crc = *of_bits;

@@ -462,7 +462,7 @@ TEST(CommandLine, ArgumentsOfTenMegabytes) {
   Check({"division of standard input", {"division", "-"}, "",
          "vorelk: division: -: the message is longer than 1 MiB, the most division holds\n", 2,
          std::string(cli::kMaxDivisionBytes + 1, 'b')});
-  Check({"division of bits", {"division", "--bits", std::string(8 * cli::kMaxDivisionBytes + 8, '1')}, "",
+  Check({"division of bits", {"division", "--bits", std::string(8 * cli::kMaxDivisionBytes + 1, '1')}, "",
          "vorelk: division: --bits: the message is longer than 1 MiB, the most division holds\n", 2});
 }
 
