@@ -269,9 +269,9 @@ void WriteHelp(std::ostream& out) {
 void WriteVersion(std::ostream& out) {
   out << "vorelk " VORELK_VERSION "\n"
          "Copyright (C) 2026 the vorelk developers.\n"
-         "Copying and distribution are permitted in any medium without royalty provided\n"
-         "the copyright notice and this notice are preserved. It is offered as-is,\n"
-         "without any warranty.\n";
+         "License FSFAP: the FSF All Permissive License. Copying and distribution are\n"
+         "permitted in any medium without royalty provided the copyright notice and\n"
+         "this notice are preserved. It is offered as-is, without any warranty.\n";
 }
 
 // --- Generator and variant -------------------------------------------------------------------
