@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "calc/bit_vector.h"
@@ -121,7 +122,6 @@ struct Input {
 
 struct Request {
   Command command;
-  std::string command_name;
   std::optional<std::string> generator;
   std::optional<std::string> variant;
   std::optional<std::string> crc;
@@ -167,7 +167,6 @@ Early Parse(const std::vector<std::string>& args, Request& request) {
   else if (first == "identify") request.command = Command::kIdentify;
   else if (!first.empty() && first[0] == '-') RefuseUsage("a command (crc, division, identify) comes before " + Quoted(first));
   else RefuseUsage("unknown command " + Quoted(first));
-  request.command_name = first;
 
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -391,14 +390,17 @@ void StreamBytes(const Input& input, std::istream& in, std::size_t limit, Take t
       }
     }
   }
-  // Standard input.
+  // Standard input. Its buffer's failure is rethrown here, with its reason.
   for (;;) {
-    errno = 0;
-    in.read(buffer.get(), static_cast<std::streamsize>(kChunk));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (!accept(got)) return;
-    if (in.bad()) throw Refusal{kFailure, "standard input: " + ReasonOf(errno)};
-    if (!in) return;
+    try {
+      in.exceptions(std::ios::badbit);
+      in.read(buffer.get(), static_cast<std::streamsize>(kChunk));
+    } catch (const std::system_error& e) {
+      throw Refusal{kFailure, "standard input: " + e.code().message()};
+    } catch (const std::exception& e) {
+      throw Refusal{kFailure, std::string("standard input: ") + e.what()};
+    }
+    if (!accept(static_cast<std::size_t>(in.gcount())) || !in) return;
   }
 }
 

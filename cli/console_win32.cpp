@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 #include "cli/command_line.h"
@@ -139,22 +140,18 @@ class HandleOutput : public std::streambuf {
 };
 
 // Reads bytes from a handle; the end of a pipe is the end of the input. A
-// failed read sets errno and throws, which the stream turns into badbit.
+// failed read throws, which the command reports.
 class HandleInput : public std::streambuf {
  public:
   explicit HandleInput(HANDLE handle) : handle_(handle) {}
 
  protected:
   int_type underflow() override {
-    if (!Usable(handle_)) {
-      errno = EBADF;
-      throw std::runtime_error("no standard input");
-    }
+    if (!Usable(handle_)) throw std::runtime_error("not redirected (it is read from a file or a pipe only)");
     DWORD got = 0;
     if (!ReadFile(handle_, buffer_, kSize, &got, nullptr)) {
       if (GetLastError() == ERROR_BROKEN_PIPE) return traits_type::eof();
-      errno = EIO;
-      throw std::runtime_error("read failed");
+      throw std::system_error(EIO, std::generic_category());
     }
     if (got == 0) return traits_type::eof();
     setg(buffer_, buffer_, buffer_ + got);

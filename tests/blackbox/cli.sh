@@ -43,6 +43,25 @@ check "a file that is not there" 1 "" "vorelk: missing.bin: No such file or dire
 check "the division's copy in UTF-8" 0 "M·x4 = Q·g XOR R : vérifié par multiplication" "" \
   bash -c '"$@" | grep vérifié' _ "$@" division --generator 10011 --bits 1011
 
+# A stream that fails is not taken for the end of the input, nor an output that
+# cannot be written for one written: status 1 and the stream named (the
+# reason is the system's, which differs).
+failing() {
+  local name=$1 want_err=$2 status err
+  shift 2
+  "$@" >out 2>err
+  status=$?
+  err=$(cat err)
+  if [[ $status == 1 && "$err" == "$want_err"* && ! -s out ]]; then
+    echo "ok: $name"
+  else
+    echo "FAIL: $name: status $status (want 1), err '$err' (want '$want_err...')"
+    failed=1
+  fi
+}
+failing "a closed standard input" "vorelk: standard input: " bash -c '"$@" <&-' _ "$@" crc -
+failing "a full disk" "vorelk: standard output: write error" bash -c '"$@" >/dev/full' _ "$@" crc --text a
+
 "$@" --version >out 2>err
 status=$?
 if [[ $status == 0 && "$(head -1 out)" == "vorelk "* && ! -s err ]]; then echo "ok: --version"; else echo "FAIL: --version: $status"; failed=1; fi
