@@ -64,6 +64,14 @@ std::string Positions(std::size_t first, std::size_t last) {
   return "bits " + std::to_string(first) + Ansi(last == first + 1 ? " et " : " à ") + std::to_string(last);
 }
 
+// n bits in hexadecimal, one digit per four bits: 0xFFFF, 0x80F.
+std::string Hex(std::uint32_t value, unsigned width) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (unsigned d = (width + 3) / 4; d-- > 0;) text.push_back(kDigits[(value >> (4 * d)) & 0xFu]);
+  return text;
+}
+
 }  // namespace
 
 ShiftRegister::ShiftRegister(RegisterAlgorithm algorithm, Divisor divisor, BitVector message, std::uint32_t preset)
@@ -80,6 +88,15 @@ ShiftRegister::ShiftRegister(RegisterAlgorithm algorithm, Divisor divisor, BitVe
   }
   if (clocks % kCheckpointClocks == 0) checkpoints_.push_back(r);
   result_ = r;
+}
+
+std::optional<ShiftRegister> ShiftRegister::OfVariant(RegisterAlgorithm algorithm, const CrcParameters& parameters,
+                                                      const BitVector& message) {
+  const Divisor divisor = DivisorOf(parameters);
+  std::optional<std::uint32_t> preset = parameters.init & WidthMask(parameters.width);
+  if (algorithm == RegisterAlgorithm::kAugmented) preset = AugmentedPreset(divisor, *preset);
+  if (!preset) return std::nullopt;
+  return ShiftRegister(algorithm, divisor, EnteringBits(parameters, message), *preset);
 }
 
 std::uint32_t ShiftRegister::Gates() const { return static_cast<std::uint32_t>(divisor_.bits) & mask_; }
@@ -286,6 +303,19 @@ std::vector<std::string> RegisterPicture(const ShiftRegister& reg, std::size_t c
   return lines;
 }
 
+std::string EquivalenceLine(const ShiftRegister& reg) {
+  const unsigned n = reg.width();
+  const std::string result = " : R = " + Hex(reg.Result(), n) + ", ";
+  if (reg.algorithm() == RegisterAlgorithm::kAugmented) {
+    return Ansi("Augmenté, départ ") + Hex(reg.preset(), n) + result + Ansi("comme le direct à init ") +
+           Hex(reg.DivisionInit(), n);
+  }
+  const std::optional<std::uint32_t> preset = AugmentedPreset(reg.divisor(), reg.preset());
+  const std::string line = "Direct, init " + Hex(reg.preset(), n) + result;
+  if (!preset) return line + Ansi("qu'aucun départ de l'augmenté ne donne");
+  return line + Ansi("comme l'augmenté au départ ") + Hex(*preset, n);
+}
+
 std::string RegisterText(const ShiftRegister& reg, std::size_t clock) {
   const bool augmented = reg.algorithm() == RegisterAlgorithm::kAugmented;
   std::string text = Ansi("Registre à décalage, algorithme ") +
@@ -293,7 +323,7 @@ std::string RegisterText(const ShiftRegister& reg, std::size_t clock) {
                                 : Ansi("direct (sans zéros ajoutés)")) +
                      ", g(x) = " + PolynomialText(reg.divisor()) + "\n";
   for (const std::string& line : RegisterPicture(reg, clock)) text += line + "\n";
-  text += ClockLine(reg, clock) + "\n" + MatchLine(reg, clock) + "\n";
+  text += ClockLine(reg, clock) + "\n" + MatchLine(reg, clock) + "\n" + EquivalenceLine(reg) + "\n";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/bit_vector.h"
+#include "calc/crc_model.h"
 #include "calc/division.h"
 
 namespace calc {
@@ -74,6 +75,15 @@ class ShiftRegister {
   // The preset's bits above n are ignored. Throws std::invalid_argument for a
   // generator of a degree outside 1 to 32 or without its x^n term.
   ShiftRegister(RegisterAlgorithm algorithm, Divisor divisor, BitVector message, std::uint32_t preset = 0);
+
+  // A protocol's variant on a message as typed: the bits enter as EnteringBits
+  // makes them (std::invalid_argument for refin on bits that are not whole
+  // bytes); the direct register starts at init and the augmented one at
+  // AugmentedPreset(init), so that both end on the variant's R, refout(R) ⊕
+  // xorout is its CRC, and their clocks match its division (VariantDividend)
+  // as said above. None for the augmented one when no preset gives init.
+  static std::optional<ShiftRegister> OfVariant(RegisterAlgorithm algorithm, const CrcParameters& parameters,
+                                                const BitVector& message);
 
   RegisterAlgorithm algorithm() const { return algorithm_; }
   const Divisor& divisor() const { return divisor_; }
@@ -159,8 +169,16 @@ std::string MatchLine(const ShiftRegister& reg, std::size_t clock);
 // No trailing blanks; a generator with no gate has no feedback lines.
 std::vector<std::string> RegisterPicture(const ShiftRegister& reg, std::size_t clock);
 
+// The register's result and the other algorithm's start that gives it, in one
+// line (0x1021 on "123456789"):
+//   « Augmenté, départ 0xFFFF : R = 0xE5CC, comme le direct à init 0x1D0F »
+//   « Direct, init 0xFFFF : R = 0x29B1, comme l'augmenté au départ 0x84CF »
+// or « …, qu'aucun départ de l'augmenté ne donne » (AugmentedPreset's none).
+std::string EquivalenceLine(const ShiftRegister& reg);
+
 // The copy of the register at `clock`: a line naming the algorithm and g, the
-// picture, the clock's line and its match line, each ending in "\n".
+// picture, the clock's line, its match line and the equivalence line, each
+// ending in "\n".
 std::string RegisterText(const ShiftRegister& reg, std::size_t clock);
 
 }  // namespace calc

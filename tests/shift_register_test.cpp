@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calc/bit_vector.h"
+#include "calc/crc_model.h"
 #include "calc/division.h"
 #include "calc/generator_text.h"
 #include "calc/generators.h"
@@ -180,6 +181,12 @@ TEST(ShiftRegister, TheTwoAlgorithmsOnTheCheckMessage) {
   EXPECT_EQ(ShiftRegister(kDirect, ccitt, check, 0x1D0F).Result(), 0xE5CCu);
   EXPECT_EQ(ShiftRegister(kAugmented, ccitt, check, 0x84CF).Result(), 0x29B1u);
   EXPECT_EQ(ShiftRegister(kAugmented, ccitt, check, 0xFFFF).DivisionInit(), 0x1D0Fu);
+  EXPECT_EQ(Utf8(EquivalenceLine(ShiftRegister(kAugmented, ccitt, check, 0xFFFF))),
+            "Augmenté, départ 0xFFFF : R = 0xE5CC, comme le direct à init 0x1D0F");
+  EXPECT_EQ(Utf8(EquivalenceLine(ShiftRegister(kDirect, ccitt, check, 0xFFFF))),
+            "Direct, init 0xFFFF : R = 0x29B1, comme l'augmenté au départ 0x84CF");
+  EXPECT_EQ(Utf8(EquivalenceLine(ShiftRegister(kDirect, DivisorFromBits("10010"), BitVector(), 1))),
+            "Direct, init 0x1 : R = 0x1, qu'aucun départ de l'augmenté ne donne");
   // No preset at all: both are the textbook remainder, CRC-16/XMODEM's check.
   EXPECT_EQ(ShiftRegister(kAugmented, ccitt, check).Result(), 0x31C3u);
   EXPECT_EQ(ShiftRegister(kDirect, ccitt, check).Result(), 0x31C3u);
@@ -207,6 +214,27 @@ TEST(ShiftRegister, DirectTrailsAugmentedByNClocks) {
       EXPECT_EQ(direct.Result(), augmented.Result());
     }
   }
+}
+
+TEST(ShiftRegister, BothAlgorithmsGiveEveryCataloguedCheck) {
+  const BitVector check = BitVector::FromText("123456789");
+  for (const CrcModel& model : kCrcModels) {
+    const CrcParameters& p = model.parameters;
+    for (const RegisterAlgorithm algorithm : {kAugmented, kDirect}) {
+      SCOPED_TRACE(std::string(model.name) + (algorithm == kAugmented ? ", augmented" : ", direct"));
+      const std::optional<ShiftRegister> reg = ShiftRegister::OfVariant(algorithm, p, check);
+      ASSERT_TRUE(reg);
+      EXPECT_EQ(reg->DivisionInit(), p.init);
+      const std::uint32_t r = reg->Result();
+      EXPECT_EQ((p.refout ? Reflect(r, p.width) : r) ^ p.xorout, model.check);
+    }
+  }
+  // Reflected input takes whole bytes only; an init no preset gives has no augmented register.
+  const CrcParameters kermit = kCrcModels[1].parameters;
+  EXPECT_THROW(ShiftRegister::OfVariant(kDirect, kermit, BitVector::FromBitString("101")), std::invalid_argument);
+  const CrcParameters odd{4, 0b0010, 1, false, false, 0};
+  EXPECT_FALSE(ShiftRegister::OfVariant(kAugmented, odd, BitVector()));
+  EXPECT_TRUE(ShiftRegister::OfVariant(kDirect, odd, BitVector()));
 }
 
 TEST(ShiftRegister, PresetsOfAGeneratorWithoutItsConstantTerm) {
@@ -390,7 +418,8 @@ TEST(ShiftRegisterText, PictureAndCopy) {
             "sort 1 <-+-[1]<-[0]<-[0]<-(+)<-[1]<-(+)<- entre 0\n"
             "           x3   x2   x1        x0\n"
             "Top 5/14 : entre 0, sort 1, registre 1001, XOR aux portes x et 1\n"
-            "Registre = reste de l'étape 1\n");
+            "Registre = reste de l'étape 1\n"
+            "Augmenté, départ 0x0 : R = 0xE, comme le direct à init 0x0\n");
 }
 
 TEST(ShiftRegister, RefusesWhatIsNotThere) {
