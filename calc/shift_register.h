@@ -47,7 +47,7 @@ namespace calc {
 //     M's first k bits.
 //
 // Their equivalence: with I = DirectInit(g, P), the direct register at init I
-// after clock k equals the augmented one at preset P after clock k + n, less
+// after clock k equals the augmented one at preset P after clock k + n, XOR
 // M[k, k + n); after the last clocks (k = |M|) they hold the same R. Presets
 // alone do not agree: with 0xFFFF on "123456789" by 0x1021 the augmented
 // register gives 0xE5CC and the direct one 0x29B1; DirectInit maps 0xFFFF to
