@@ -69,14 +69,14 @@ TEST(IdentifySession, EachCheckValueNamesItsVariantAndByteOrder) {
   const Case cases[] = {
       {"2189", "CRC-16/KERMIT : 0x2189", "0x2189 : 1 réponse"},
       {"8921", "CRC-16/KERMIT, octets inversés : 0x8921", "0x8921 : 1 réponse"},
-      {"906E", "CRC-16/IBM-SDLC : 0x906E", "0x906E : 1 réponse"},
-      {"906e", "CRC-16/IBM-SDLC : 0x906E", "0x906E : 1 réponse"},
+      {"906E", "CRC-16/IBM-SDLC (HDLC, X.25) : 0x906E", "0x906E : 1 réponse"},
+      {"906e", "CRC-16/IBM-SDLC (HDLC, X.25) : 0x906E", "0x906E : 1 réponse"},
       {"29B1", "CRC-16/IBM-3740 : 0x29B1", "0x29B1 : 1 réponse"},
       {"0x31C3", "CRC-16/XMODEM : 0x31C3", "0x31C3 : 1 réponse"},
-      {"CBF43926", "CRC-32/ISO-HDLC : 0xCBF43926", "0xCBF43926 : 1 réponse"},
-      {"0xcbf43926", "CRC-32/ISO-HDLC : 0xCBF43926", "0xCBF43926 : 1 réponse"},
-      {"CB F4 39 26", "CRC-32/ISO-HDLC : 0xCBF43926", "0xCBF43926 : 1 réponse"},
-      {"2639F4CB", "CRC-32/ISO-HDLC, octets inversés : 0x2639F4CB", "0x2639F4CB : 1 réponse"},
+      {"CBF43926", "CRC-32/ISO-HDLC (Ethernet FCS) : 0xCBF43926", "0xCBF43926 : 1 réponse"},
+      {"0xcbf43926", "CRC-32/ISO-HDLC (Ethernet FCS) : 0xCBF43926", "0xCBF43926 : 1 réponse"},
+      {"CB F4 39 26", "CRC-32/ISO-HDLC (Ethernet FCS) : 0xCBF43926", "0xCBF43926 : 1 réponse"},
+      {"2639F4CB", "CRC-32/ISO-HDLC (Ethernet FCS), octets inversés : 0x2639F4CB", "0x2639F4CB : 1 réponse"},
       {"0376E6E7", "CRC-32/MPEG-2 : 0x0376E6E7", "0x0376E6E7 : 1 réponse"},
   };
   for (const Case& c : cases) {
@@ -175,7 +175,7 @@ TEST(IdentifySession, AMegabyteMessageIsSearchedWhole) {
   char typed[16];
   std::snprintf(typed, sizeof typed, "%08X", static_cast<unsigned>(iso_hdlc.checksum()));
   s.Search(text, typed);
-  EXPECT_EQ(Named(Answer(s)), std::vector<std::string>{std::string("CRC-32/ISO-HDLC : 0x") + typed});
+  EXPECT_EQ(Named(Answer(s)), std::vector<std::string>{std::string("CRC-32/ISO-HDLC (Ethernet FCS) : 0x") + typed});
   EXPECT_EQ(Answer(s).front(), "message lu comme texte : 1048576 caractères de 8 bits (8388608 bits)");
   std::snprintf(typed, sizeof typed, "%04X", static_cast<unsigned>(arc.checksum()));
   s.Search(text, typed);
@@ -239,6 +239,7 @@ TEST(IdentifySession, MemoryRunningOutLeavesTheSessionAsItWas) {
   int notices = 0;
   s.OnChange = [&] { ++notices; };
   bool completed = false;
+  long failed = 0;
   for (long n = 0; n < 10000 && !completed; ++n) {
     SCOPED_TRACE(n);
     const std::string input = "Quel CRC ?";
@@ -251,6 +252,7 @@ TEST(IdentifySession, MemoryRunningOutLeavesTheSessionAsItWas) {
     }
     g_allocations_left = -1;
     if (completed) break;
+    ++failed;
     ASSERT_EQ(Answer(s), before);
     ASSERT_EQ(s.Notice(), notice_before);
     ASSERT_EQ(s.Input(), "123456789");
@@ -258,7 +260,9 @@ TEST(IdentifySession, MemoryRunningOutLeavesTheSessionAsItWas) {
     ASSERT_EQ(notices, 0);
   }
   ASSERT_TRUE(completed);
+  EXPECT_GT(failed, 3) << "the sweep failed the search's allocations in turn";
   EXPECT_EQ(s.Input(), "Quel CRC ?");
+  EXPECT_EQ(Utf8(s.Notice()), "aucune variante ne donne 0xCBF43926");
   EXPECT_EQ(notices, 1);
 }
 

@@ -101,7 +101,7 @@ TEST_F(IdentifyWindowTest, ReturnInEitherFieldSearchesAndTheViewShowsTheAnswer) 
   form.EditCrc->SetText("cb f4 39 26");
   Focus(*form.EditMessage);
   gui::PressKey(XK_KP_Enter);
-  ASSERT_TRUE(gui::WaitFor([&] { return Shows(form, "CRC-32/ISO-HDLC : 0xCBF43926"); }, 3.0))
+  ASSERT_TRUE(gui::WaitFor([&] { return Shows(form, "CRC-32/ISO-HDLC (Ethernet FCS) : 0xCBF43926"); }, 3.0))
       << ::testing::PrintToString(ViewLines(form));
 
   // The message as the field holds it now: bits.
@@ -118,7 +118,7 @@ TEST_F(IdentifyWindowTest, ABadCrcIsRefusedOnTheNoticeLineAndTheAnswerStays) {
   TFormIdentify& form = Open("123456789");
   form.EditCrc->SetText("906E");
   gui::Click(WidgetOf(*form.ButtonSearch));
-  ASSERT_TRUE(Shows(form, "CRC-16/IBM-SDLC : 0x906E"));
+  ASSERT_TRUE(Shows(form, "CRC-16/IBM-SDLC (HDLC, X.25) : 0x906E"));
   const std::vector<std::string> before = ViewLines(form);
   const forms::TColor answer_colour = form.LabelNotice->Font().color;
 
