@@ -157,6 +157,16 @@ TEST(IdentifySession, BinaryDigitsAreBitsAsTheMainWindowReadsThem) {
     for (const std::string& line : Named(lines)) {
       EXPECT_EQ(line.find("KERMIT"), std::string::npos) << "a reflected row on 4 bits: " << line;
     }
+    // The rows left out are named, so no one takes their silence for a no.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("non essayées", 0), 0u) << lines.back();
+    for (const char* reflected : {"CRC-16/KERMIT", "CRC-16/IBM-SDLC", "CRC-16/ARC", "CRC-32/ISO-HDLC"}) {
+      EXPECT_NE(lines.back().find(reflected), std::string::npos) << reflected;
+    }
+    // CRC-12/UMTS reflects only its result: it applies to any bits.
+    for (const char* applies : {"CRC-16/XMODEM", "CRC-12/UMTS", "CRC-32/BZIP2"}) {
+      EXPECT_EQ(lines.back().find(applies), std::string::npos) << applies;
+    }
   }
 }
 

@@ -97,6 +97,10 @@ TEST_F(IdentifyWindowTest, ReturnInEitherFieldSearchesAndTheViewShowsTheAnswer) 
   EXPECT_EQ(ViewLines(form).front(), "message lu comme texte : 9 caractères de 8 bits (72 bits)");
   EXPECT_TRUE(Shows(form, "CRC-16/KERMIT : 0x2189")) << ::testing::PrintToString(ViewLines(form));
   EXPECT_EQ(Utf8(form.LabelNotice->Caption()), "0x2189 : 1 réponse");
+  // The view's copy key takes the whole answer, not its current line alone.
+  ASSERT_TRUE(form.ViewAnswer->OnCopy);
+  EXPECT_EQ(Utf8(form.ViewAnswer->OnCopy()),
+            "message lu comme texte : 9 caractères de 8 bits (72 bits)\nCRC-16/KERMIT : 0x2189\n");
 
   form.EditCrc->SetText("cb f4 39 26");
   Focus(*form.EditMessage);
