@@ -2222,6 +2222,30 @@ TEST(FormIdentify, ReturnSearchesAndTheViewsRowsGiveTheAnswer) {
   RowsObject rows(handle(form.ViewAnswer));
   ASSERT_EQ(rows.hr, S_OK);
   ASSERT_NE(rows.object, nullptr);
+  EXPECT_EQ(rows.Role(CHILDID_SELF), ROLE_SYSTEM_LIST);
+  // The fields as a screen reader names them: after the label before each.
+  // Wine's oleacc (8.0) names a list by nothing and gives a BUTTON the client
+  // role: the view's label is checked by its place (Labels above), the
+  // button by its name alone.
+  struct Named {
+    const forms::TControl* control;
+    const wchar_t* name;
+    long role;  // 0: not asked
+  };
+  const Named named[] = {
+      {form.EditMessage, L"Message (chaine binaire ou texte)", ROLE_SYSTEM_TEXT},
+      {form.EditCrc, L"CRC obtenu (hexad\u00e9cimal, 0x et blancs permis)", ROLE_SYSTEM_TEXT},
+      {form.ButtonSearch, L"Chercher", 0},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.control->Name());
+    const RowsObject object(handle(n.control));
+    ASSERT_EQ(object.hr, S_OK);
+    EXPECT_EQ(object.Name(CHILDID_SELF), n.name);
+    if (n.role != 0) {
+      EXPECT_EQ(object.Role(CHILDID_SELF), n.role);
+    }
+  }
   long count = 0;
   EXPECT_EQ(rows.object->get_accChildCount(&count), S_OK);
   EXPECT_EQ(count, 2);
