@@ -116,6 +116,16 @@ TEST_F(IdentifyWindowTest, ReturnInEitherFieldSearchesAndTheViewShowsTheAnswer) 
   EXPECT_FALSE(Shows(form, "CRC-16/KERMIT, octets inversés : 0x8921"));
 }
 
+// A megabyte in the message field reaches the search whole.
+TEST_F(IdentifyWindowTest, AMegabyteMessageIsSearchedWhole) {
+  TFormIdentify& form = Open(std::string(1 << 20, 'A'));
+  form.EditCrc->SetText("2189");
+  gui::Click(WidgetOf(*form.ButtonSearch));
+  ASSERT_TRUE(gui::WaitFor([&] { return form.ViewAnswer->LineCount() > 0; }, 10.0));
+  EXPECT_EQ(ViewLines(form).front(), "message lu comme texte : 1048576 caractères de 8 bits (8388608 bits)");
+  EXPECT_EQ(form.Session().Input().size(), std::size_t{1} << 20);
+}
+
 // A refusal is said on the notice line, in its own colour, and the answer
 // stays the one found before.
 TEST_F(IdentifyWindowTest, ABadCrcIsRefusedOnTheNoticeLineAndTheAnswerStays) {
