@@ -1,0 +1,242 @@
+/* crc_engine.cpp -- any CRC of up to 32 bits over a stream of bytes: byte tables and carry-less folding */
+#include "calc/crc_engine.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "calc/crc_engine_kernel.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VORELK_CRC_FOLDING 1
+#include <immintrin.h>
+#else
+#define VORELK_CRC_FOLDING 0
+#endif
+
+namespace calc {
+namespace {
+
+// Runs shorter than this go through the tables: folding needs 64 bytes to
+// start and pays a 16-byte table pass to end.
+constexpr std::size_t kFoldingThreshold = 128;
+
+// Where each folding distance's pair of constants sits in fold_constants_.
+enum FoldPair : std::size_t { k512 = 0, k384 = 2, k256 = 4, k128 = 6 };
+
+std::uint32_t ReflectBits(std::uint32_t value, unsigned width) {
+  std::uint32_t reflected = 0;
+  for (unsigned i = 0; i < width; ++i) {
+    reflected = (reflected << 1) | (value & 1u);
+    value >>= 1;
+  }
+  return reflected;
+}
+
+// x^k mod p for the generator p = x^32 + low, highest term first (bit j is x^j).
+std::uint32_t PowerMod(unsigned k, std::uint32_t low) {
+  std::uint32_t value = 1;
+  for (unsigned i = 0; i < k; ++i) value = (value << 1) ^ (value & 0x80000000u ? low : 0u);
+  return value;
+}
+
+std::uint32_t LoadLe32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+std::uint32_t LoadBe32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+         std::uint32_t{p[3]};
+}
+
+#if VORELK_CRC_FOLDING
+
+bool CpuFolds() {
+  static const bool folds = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  }();
+  return folds;
+}
+
+#define VORELK_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+// The 128 bits of a block as a polynomial: the folding constants are in the
+// same order, so the two multiplications of a fold pair each half with its own.
+VORELK_FOLD_TARGET inline __m128i Fold(__m128i block, __m128i constants) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00),
+                       _mm_clmulepi64_si128(block, constants, 0x11));
+}
+
+VORELK_FOLD_TARGET inline __m128i Constants(const std::uint64_t* pair) {
+  return _mm_set_epi32(static_cast<int>(pair[1] >> 32), static_cast<int>(pair[1]),
+                       static_cast<int>(pair[0] >> 32), static_cast<int>(pair[0]));
+}
+
+// Folds a run of at least 64 bytes into 128 bits congruent to it, the state
+// added into its first 32 bits, and leaves those 128 bits in `out` as the
+// bytes of a message whose CRC from a zero register is the run's. Returns the
+// bytes used, a multiple of 16. Reflected: the block's bytes as they come, low
+// bit first; otherwise byte-swapped, so that bit j is x^j.
+template <bool kReflected>
+VORELK_FOLD_TARGET inline __m128i InOrder(__m128i block) {
+  const __m128i swap = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return kReflected ? block : _mm_shuffle_epi8(block, swap);
+}
+
+template <bool kReflected>
+VORELK_FOLD_TARGET inline __m128i Load(const unsigned char* p) {
+  return InOrder<kReflected>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <bool kReflected>
+VORELK_FOLD_TARGET std::size_t FoldRun(std::uint32_t state, const unsigned char* data, std::size_t size,
+                                       const std::uint64_t* constants, unsigned char* out) {
+  const __m128i fold512 = Constants(constants + k512);
+  __m128i x0 = Load<kReflected>(data), x1 = Load<kReflected>(data + 16), x2 = Load<kReflected>(data + 32), x3 = Load<kReflected>(data + 48);
+  const int s = static_cast<int>(state);
+  x0 = _mm_xor_si128(x0, kReflected ? _mm_set_epi32(0, 0, 0, s) : _mm_set_epi32(s, 0, 0, 0));
+  std::size_t used = 64;
+  // Four blocks at a time, each 512 bits further on: four chains that do not wait on each other.
+  for (; size - used >= 64; used += 64) {
+    x0 = _mm_xor_si128(Fold(x0, fold512), Load<kReflected>(data + used));
+    x1 = _mm_xor_si128(Fold(x1, fold512), Load<kReflected>(data + used + 16));
+    x2 = _mm_xor_si128(Fold(x2, fold512), Load<kReflected>(data + used + 32));
+    x3 = _mm_xor_si128(Fold(x3, fold512), Load<kReflected>(data + used + 48));
+  }
+  const __m128i fold128 = Constants(constants + k128);
+  __m128i x = _mm_xor_si128(_mm_xor_si128(Fold(x0, Constants(constants + k384)), Fold(x1, Constants(constants + k256))),
+                            _mm_xor_si128(Fold(x2, fold128), x3));
+  for (; size - used >= 16; used += 16) x = _mm_xor_si128(Fold(x, fold128), Load<kReflected>(data + used));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), InOrder<kReflected>(x));
+  return used;
+}
+
+#else
+
+bool CpuFolds() { return false; }
+
+#endif
+
+}  // namespace
+
+CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) {
+  const unsigned width = parameters.width;
+  if (width < 1 || width > 32) {
+    throw std::invalid_argument("CRC width " + std::to_string(width) + " outside 1 to 32");
+  }
+  mask_ = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+  if ((parameters.poly | parameters.init | parameters.xorout) & ~mask_) {
+    throw std::invalid_argument("CRC parameters with bits beyond their width of " + std::to_string(width));
+  }
+  shift_ = 32 - width;
+  folding_ = CpuFolds();
+
+  // One byte of each table entry's index, through the 32-bit register of
+  // generator g·x^shift_: reflected, low bit first (its generator reflected);
+  // otherwise high bit first.
+  const std::uint32_t low = parameters.poly << shift_;  // x^32 + low is g·x^shift_
+  const std::uint32_t reflected = ReflectBits(low, 32);
+  auto& base = tables_[0];
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t r;
+    if (parameters.refin) {
+      r = i;
+      for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ (r & 1u ? reflected : 0u);
+    } else {
+      r = i << 24;
+      for (int bit = 0; bit < 8; ++bit) r = (r << 1) ^ (r & 0x80000000u ? low : 0u);
+    }
+    base[i] = r;
+  }
+  // tables_[k][i]: byte i followed by k zero bytes.
+  for (std::size_t k = 1; k < tables_.size(); ++k) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::uint32_t r = tables_[k - 1][i];
+      tables_[k][i] = parameters.refin ? (r >> 8) ^ base[r & 0xFF] : (r << 8) ^ base[r >> 24];
+    }
+  }
+
+  // Folding 128 bits forward by d bits multiplies its two 64-bit halves by
+  // x^(d+64) mod p (the half of higher degree) and x^d mod p. Reflected, a
+  // 64 × 64 product of reflected halves lands one bit off and its constant is
+  // read low bit first: the pair is x^(d+32) and x^(d-32), each reflected over
+  // 32 bits and shifted left by one (bit j of it is x^(32-j)). The low lane
+  // holds the constant for the block's low 64 bits.
+  const unsigned distances[] = {512, 384, 256, 128};
+  for (std::size_t n = 0; n < 4; ++n) {
+    const unsigned d = distances[n];
+    if (parameters.refin) {
+      fold_constants_[2 * n] = std::uint64_t{ReflectBits(PowerMod(d + 32, low), 32)} << 1;
+      fold_constants_[2 * n + 1] = std::uint64_t{ReflectBits(PowerMod(d - 32, low), 32)} << 1;
+    } else {
+      fold_constants_[2 * n] = PowerMod(d, low);
+      fold_constants_[2 * n + 1] = PowerMod(d + 64, low);
+    }
+  }
+}
+
+std::uint32_t CrcEngine::Start() const {
+  const std::uint32_t init = parameters_.init;
+  return parameters_.refin ? ReflectBits(init, parameters_.width) : init << shift_;
+}
+
+std::uint32_t CrcEngine::UpdateTable(std::uint32_t state, const unsigned char* data, std::size_t size) const {
+  const auto& t = tables_;
+  if (parameters_.refin) {
+    for (; size >= 8; data += 8, size -= 8) {
+      const std::uint32_t a = state ^ LoadLe32(data), b = LoadLe32(data + 4);
+      state = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
+              t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+    }
+    for (; size > 0; ++data, --size) state = (state >> 8) ^ t[0][(state ^ *data) & 0xFF];
+  } else {
+    for (; size >= 8; data += 8, size -= 8) {
+      const std::uint32_t a = state ^ LoadBe32(data), b = LoadBe32(data + 4);
+      state = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
+              t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
+    }
+    for (; size > 0; ++data, --size) state = (state << 8) ^ t[0][(state >> 24) ^ *data];
+  }
+  return state;
+}
+
+std::uint32_t CrcEngine::Update(std::uint32_t state, const void* data, std::size_t size) const {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+#if VORELK_CRC_FOLDING
+  if (folding_ && size >= kFoldingThreshold) {
+    // The run folds to 16 bytes with the same CRC from a zero register; the
+    // tables finish those and the run's last (fewer than 16) bytes.
+    unsigned char folded[16];
+    const std::size_t used = parameters_.refin
+                                 ? FoldRun<true>(state, bytes, size, fold_constants_.data(), folded)
+                                 : FoldRun<false>(state, bytes, size, fold_constants_.data(), folded);
+    state = UpdateTable(0, folded, sizeof folded);
+    bytes += used;
+    size -= used;
+  }
+#endif
+  return UpdateTable(state, bytes, size);
+}
+
+std::uint32_t CrcEngine::Finish(std::uint32_t state) const {
+  // The register in the order of the division (highest term first), then as refout says.
+  const unsigned width = parameters_.width;
+  const std::uint32_t remainder = parameters_.refin ? ReflectBits(state, width) : state >> shift_;
+  const std::uint32_t out = parameters_.refout ? ReflectBits(remainder, width) : remainder;
+  return (out ^ parameters_.xorout) & mask_;
+}
+
+std::uint32_t CrcEngine::Compute(std::string_view bytes) const {
+  return Finish(Update(Start(), bytes.data(), bytes.size()));
+}
+
+bool CrcEngineKernel::FoldingSupported() { return CpuFolds(); }
+
+bool CrcEngineKernel::UseFolding(CrcEngine& engine, bool folding) {
+  if (folding && !CpuFolds()) return false;
+  engine.folding_ = folding;
+  return true;
+}
+
+}  // namespace calc
