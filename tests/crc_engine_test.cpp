@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -63,9 +64,9 @@ std::string Describe(const CrcParameters& p) {
 
 enum class Path { kTables, kFolding };
 
-std::string PathName(const testing::TestParamInfo<Path>& info) {
-  return info.param == Path::kTables ? "Tables" : "Folding";
-}
+void PrintTo(Path path, std::ostream* out) { *out << (path == Path::kTables ? "Tables" : "Folding"); }
+
+std::string PathName(const testing::TestParamInfo<Path>& info) { return testing::PrintToString(info.param); }
 
 class CrcEnginePath : public testing::TestWithParam<Path> {
  protected:
