@@ -184,17 +184,23 @@ std::uint32_t CrcEngine::Start() const {
 std::uint32_t CrcEngine::UpdateTable(std::uint32_t state, const unsigned char* data, std::size_t size) const {
   const auto& t = tables_;
   if (parameters_.refin) {
-    for (; size >= 8; data += 8, size -= 8) {
-      const std::uint32_t a = state ^ LoadLe32(data), b = LoadLe32(data + 4);
-      state = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^
-              t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+    for (; size >= 16; data += 16, size -= 16) {
+      const std::uint32_t a = state ^ LoadLe32(data), b = LoadLe32(data + 4), c = LoadLe32(data + 8),
+                          d = LoadLe32(data + 12);
+      state = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
     }
     for (; size > 0; ++data, --size) state = (state >> 8) ^ t[0][(state ^ *data) & 0xFF];
   } else {
-    for (; size >= 8; data += 8, size -= 8) {
-      const std::uint32_t a = state ^ LoadBe32(data), b = LoadBe32(data + 4);
-      state = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
-              t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
+    for (; size >= 16; data += 16, size -= 16) {
+      const std::uint32_t a = state ^ LoadBe32(data), b = LoadBe32(data + 4), c = LoadBe32(data + 8),
+                          d = LoadBe32(data + 12);
+      state = t[15][a >> 24] ^ t[14][(a >> 16) & 0xFF] ^ t[13][(a >> 8) & 0xFF] ^ t[12][a & 0xFF] ^
+              t[11][b >> 24] ^ t[10][(b >> 16) & 0xFF] ^ t[9][(b >> 8) & 0xFF] ^ t[8][b & 0xFF] ^
+              t[7][c >> 24] ^ t[6][(c >> 16) & 0xFF] ^ t[5][(c >> 8) & 0xFF] ^ t[4][c & 0xFF] ^
+              t[3][d >> 24] ^ t[2][(d >> 16) & 0xFF] ^ t[1][(d >> 8) & 0xFF] ^ t[0][d & 0xFF];
     }
     for (; size > 0; ++data, --size) state = (state << 8) ^ t[0][(state >> 24) ^ *data];
   }

@@ -40,12 +40,12 @@ class CrcEngine {
   unsigned shift_;  // not reflected: the register is kept left-aligned in 32 bits
   std::uint32_t mask_;
   // Each CRC is run as one of 32 bits whose generator is g·x^(32 - width), in
-  // refin's bit order: the tables for bytes (slicing by 8) and, where the
+  // refin's bit order: the tables for bytes (slicing by 16) and, where the
   // processor multiplies without carries, the folding constants x^k mod that
   // generator, in the bit order the folding code wants.
   bool folding_;
   std::array<std::uint64_t, 8> fold_constants_;
-  std::array<std::array<std::uint32_t, 256>, 8> tables_;
+  std::array<std::array<std::uint32_t, 256>, 16> tables_;
 
   std::uint32_t UpdateTable(std::uint32_t state, const unsigned char* data, std::size_t size) const;
 };
