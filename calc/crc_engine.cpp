@@ -23,15 +23,6 @@ constexpr std::size_t kFoldingThreshold = 128;
 // Where each folding distance's pair of constants sits in fold_constants_.
 enum FoldPair : std::size_t { k512 = 0, k384 = 2, k256 = 4, k128 = 6 };
 
-std::uint32_t ReflectBits(std::uint32_t value, unsigned width) {
-  std::uint32_t reflected = 0;
-  for (unsigned i = 0; i < width; ++i) {
-    reflected = (reflected << 1) | (value & 1u);
-    value >>= 1;
-  }
-  return reflected;
-}
-
 // x^k mod p for the generator p = x^32 + low, highest term first (bit j is x^j).
 std::uint32_t PowerMod(unsigned k, std::uint32_t low) {
   std::uint32_t value = 1;
@@ -61,8 +52,8 @@ bool CpuFolds() {
 
 #define VORELK_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
 
-// The 128 bits of a block as a polynomial: the folding constants are in the
-// same order, so the two multiplications of a fold pair each half with its own.
+// A block moved d bits further on, modulo the generator (to 96 bits or fewer):
+// each 64-bit half times its constant of d's pair, the low lane's for the low half.
 VORELK_FOLD_TARGET inline __m128i Fold(__m128i block, __m128i constants) {
   return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x00),
                        _mm_clmulepi64_si128(block, constants, 0x11));
@@ -93,9 +84,11 @@ template <bool kReflected>
 VORELK_FOLD_TARGET std::size_t FoldRun(std::uint32_t state, const unsigned char* data, std::size_t size,
                                        const std::uint64_t* constants, unsigned char* out) {
   const __m128i fold512 = Constants(constants + k512);
-  __m128i x0 = Load<kReflected>(data), x1 = Load<kReflected>(data + 16), x2 = Load<kReflected>(data + 32), x3 = Load<kReflected>(data + 48);
+  // The state stands over the run's first 32 bits, as the tables would have it.
   const int s = static_cast<int>(state);
-  x0 = _mm_xor_si128(x0, kReflected ? _mm_set_epi32(0, 0, 0, s) : _mm_set_epi32(s, 0, 0, 0));
+  const __m128i start = kReflected ? _mm_set_epi32(0, 0, 0, s) : _mm_set_epi32(s, 0, 0, 0);
+  __m128i x0 = _mm_xor_si128(Load<kReflected>(data), start);
+  __m128i x1 = Load<kReflected>(data + 16), x2 = Load<kReflected>(data + 32), x3 = Load<kReflected>(data + 48);
   std::size_t used = 64;
   // Four blocks at a time, each 512 bits further on: four chains that do not wait on each other.
   for (; size - used >= 64; used += 64) {
@@ -105,8 +98,9 @@ VORELK_FOLD_TARGET std::size_t FoldRun(std::uint32_t state, const unsigned char*
     x3 = _mm_xor_si128(Fold(x3, fold512), Load<kReflected>(data + used + 48));
   }
   const __m128i fold128 = Constants(constants + k128);
-  __m128i x = _mm_xor_si128(_mm_xor_si128(Fold(x0, Constants(constants + k384)), Fold(x1, Constants(constants + k256))),
-                            _mm_xor_si128(Fold(x2, fold128), x3));
+  // The four chains into one, each folded by its distance from the last.
+  __m128i x = _mm_xor_si128(Fold(x0, Constants(constants + k384)), Fold(x1, Constants(constants + k256)));
+  x = _mm_xor_si128(x, _mm_xor_si128(Fold(x2, fold128), x3));
   for (; size - used >= 16; used += 16) x = _mm_xor_si128(Fold(x, fold128), Load<kReflected>(data + used));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), InOrder<kReflected>(x));
   return used;
@@ -125,8 +119,7 @@ CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) 
   if (width < 1 || width > 32) {
     throw std::invalid_argument("CRC width " + std::to_string(width) + " outside 1 to 32");
   }
-  mask_ = width == 32 ? 0xFFFFFFFFu : (1u << width) - 1;
-  if ((parameters.poly | parameters.init | parameters.xorout) & ~mask_) {
+  if ((parameters.poly | parameters.init | parameters.xorout) & ~WidthMask(width)) {
     throw std::invalid_argument("CRC parameters with bits beyond their width of " + std::to_string(width));
   }
   shift_ = 32 - width;
@@ -136,7 +129,7 @@ CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) 
   // generator g·x^shift_: reflected, low bit first (its generator reflected);
   // otherwise high bit first.
   const std::uint32_t low = parameters.poly << shift_;  // x^32 + low is g·x^shift_
-  const std::uint32_t reflected = ReflectBits(low, 32);
+  const std::uint32_t reflected = Reflect(low, 32);
   auto& base = tables_[0];
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t r;
@@ -167,8 +160,8 @@ CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) 
   for (std::size_t n = 0; n < 4; ++n) {
     const unsigned d = distances[n];
     if (parameters.refin) {
-      fold_constants_[2 * n] = std::uint64_t{ReflectBits(PowerMod(d + 32, low), 32)} << 1;
-      fold_constants_[2 * n + 1] = std::uint64_t{ReflectBits(PowerMod(d - 32, low), 32)} << 1;
+      fold_constants_[2 * n] = std::uint64_t{Reflect(PowerMod(d + 32, low), 32)} << 1;
+      fold_constants_[2 * n + 1] = std::uint64_t{Reflect(PowerMod(d - 32, low), 32)} << 1;
     } else {
       fold_constants_[2 * n] = PowerMod(d, low);
       fold_constants_[2 * n + 1] = PowerMod(d + 64, low);
@@ -178,7 +171,7 @@ CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) 
 
 std::uint32_t CrcEngine::Start() const {
   const std::uint32_t init = parameters_.init;
-  return parameters_.refin ? ReflectBits(init, parameters_.width) : init << shift_;
+  return parameters_.refin ? Reflect(init, parameters_.width) : init << shift_;
 }
 
 std::uint32_t CrcEngine::UpdateTable(std::uint32_t state, const unsigned char* data, std::size_t size) const {
@@ -228,9 +221,9 @@ std::uint32_t CrcEngine::Update(std::uint32_t state, const void* data, std::size
 std::uint32_t CrcEngine::Finish(std::uint32_t state) const {
   // The register in the order of the division (highest term first), then as refout says.
   const unsigned width = parameters_.width;
-  const std::uint32_t remainder = parameters_.refin ? ReflectBits(state, width) : state >> shift_;
-  const std::uint32_t out = parameters_.refout ? ReflectBits(remainder, width) : remainder;
-  return (out ^ parameters_.xorout) & mask_;
+  const std::uint32_t remainder = parameters_.refin ? Reflect(state, width) : state >> shift_;
+  const std::uint32_t out = parameters_.refout ? Reflect(remainder, width) : remainder;
+  return out ^ parameters_.xorout;
 }
 
 std::uint32_t CrcEngine::Compute(std::string_view bytes) const {

@@ -22,6 +22,8 @@ namespace calc {
 // Results equal CrcBitwise's for every width from 1 to 32, reflected or not.
 class CrcEngine {
  public:
+  // Throws std::invalid_argument for a width outside 1 to 32, or a poly, init
+  // or xorout with bits above the width.
   explicit CrcEngine(const CrcParameters& parameters);
 
   const CrcParameters& parameters() const { return parameters_; }
@@ -38,7 +40,6 @@ class CrcEngine {
 
   CrcParameters parameters_;
   unsigned shift_;  // not reflected: the register is kept left-aligned in 32 bits
-  std::uint32_t mask_;
   // Each CRC is run as one of 32 bits whose generator is g·x^(32 - width), in
   // refin's bit order: the tables for bytes (slicing by 16) and, where the
   // processor multiplies without carries, the folding constants x^k mod that

@@ -17,6 +17,10 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "vorelk-${PROJECT_VERSION}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   install(FILES "${PROJECT_SOURCE_DIR}/app/LISEZMOI.txt" DESTINATION .)
+  # The licence asks that its notice go with every copy; the zip has no other
+  # place for it. Line ends and name are Windows' own, as LISEZMOI.txt's.
+  configure_file("${PROJECT_SOURCE_DIR}/LICENSE" LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -26,6 +30,8 @@ else()
   # the Arial-metric face keeps the captions inside their boxes.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+  # The licence goes in as Debian wants it: app/copyright, installed beside the
+  # changelog, carries LICENSE's text (a second copy would be an extra licence file).
 endif()
 
 include(CPack)

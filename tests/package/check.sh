@@ -24,7 +24,7 @@ fi
 # icons, manual and papers.
 expected="./usr/bin/vorelk
 ./usr/lib/vorelk/vorelk-accessibility.so
-./usr/share/applications/vorelk.desktop
+./usr/share/applications/org.vorelk.Vorelk.desktop
 ./usr/share/doc/vorelk/changelog.gz
 ./usr/share/doc/vorelk/copyright
 ./usr/share/icons/hicolor/128x128/apps/vorelk.png
@@ -32,7 +32,7 @@ expected="./usr/bin/vorelk
 ./usr/share/icons/hicolor/32x32/apps/vorelk.png
 ./usr/share/icons/hicolor/64x64/apps/vorelk.png
 ./usr/share/man/man1/vorelk.1.gz
-./usr/share/metainfo/vorelk.metainfo.xml"
+./usr/share/metainfo/org.vorelk.Vorelk.metainfo.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [[ "$files" == "$expected" ]] && pass contents || fail contents "$(diff <(echo "$expected") <(echo "$files"))"
 
@@ -41,29 +41,53 @@ depends=$(dpkg-deb -f "$deb" Depends)
   fail depends "'$depends'"
 
 dpkg-deb -x "$deb" "$work/extracted"
-entry="$work/extracted/usr/share/applications/vorelk.desktop"
-if desktop-file-validate "$entry" && grep -qx 'Name=VORELK' "$entry" &&
+entry="$work/extracted/usr/share/applications/org.vorelk.Vorelk.desktop"
+# desktop-file-validate fails on errors only: its warnings and hints count too.
+validation=$(desktop-file-validate "$entry" 2>&1)
+if [[ $? == 0 && -z "$validation" ]] && grep -qx 'Name=VORELK' "$entry" &&
    grep -qx 'Comment=générateur de CRC' "$entry" && grep -q '^Categories=Utility;' "$entry" &&
    grep -qx 'StartupWMClass=vorelk' "$entry"; then
   pass desktop-entry
 else
-  fail desktop-entry "$(cat "$entry")"
+  fail desktop-entry "${validation:+$validation; }$(cat "$entry")"
 fi
 
-# The software centres' entry: valid (its plain id, rather than a reverse domain
-# name, is only worth a note), launching the menu entry above, its newest release
-# the package's version.
-metainfo="$work/extracted/usr/share/metainfo/vorelk.metainfo.xml"
-report=$(appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1)
+# The software centres' entry: valid with not even a note (a misspelt tag is only
+# one), alone and in the installed tree beside the menu entry; its summary is the
+# window's own lowercase caption, the one note the validator is told to let by.
+# Its id names the menu entry, which it launches; its newest release is the
+# package's version.
+metainfo="$work/extracted/usr/share/metainfo/org.vorelk.Vorelk.metainfo.xml"
+appstream=(--no-net --strict --explain --override=summary-first-word-not-capitalized=pedantic)
+report=$(appstreamcli validate "${appstream[@]}" "$metainfo" 2>&1)
 [[ $? == 0 ]] && pass metainfo-valid || fail metainfo-valid "$report"
+report=$(appstreamcli validate-tree "${appstream[@]}" "$work/extracted" 2>&1)
+[[ $? == 0 ]] && pass metainfo-tree-valid || fail metainfo-tree-valid "$report"
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 launches=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 release=$(grep -m1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
 version=$(dpkg-deb -f "$deb" Version)
-if [[ -f "$work/extracted/usr/share/applications/$launches" && "$release" == "$version" ]] &&
+if [[ "$metainfo" == */"$id.metainfo.xml" && "$launches" == "$id.desktop" &&
+      -f "$work/extracted/usr/share/applications/$launches" && "$release" == "$version" ]] &&
    grep -q '<summary>générateur de CRC</summary>' "$metainfo"; then
-  pass "metainfo (launches $launches, release $release)"
+  pass "metainfo (id $id, launches $launches, release $release)"
 else
-  fail metainfo "launches '$launches', newest release '$release', package version '$version'"
+  fail metainfo "id '$id', launches '$launches', newest release '$release', package version '$version'"
+fi
+
+# One licence everywhere: the copyright file's is the source tree's LICENSE, word
+# for word, under the name the software centres' entry gives.
+license="$(dirname "$0")/../../LICENSE"
+copyright="$work/extracted/usr/share/doc/vorelk/copyright"
+declared=$(sed -n 's/^License: //p' "$copyright")
+text=$(sed -n '/^License: /,/^$/{/^ /s/^ //p}' "$copyright" | tr -s ' \n' ' ')
+want=$(sed -n '/^Copying and distribution/,$p' "$license" | tr -s ' \n' ' ')
+if [[ "$declared" == FSFAP && -n "$want" && "$text" == "$want" ]] &&
+   grep -q '<project_license>FSFAP</project_license>' "$metainfo" &&
+   grep -q '<metadata_license>FSFAP</metadata_license>' "$metainfo"; then
+  pass "license ($declared)"
+else
+  fail license "copyright says '$declared': '$text'; LICENSE says '$want'"
 fi
 
 for size in 32 64 128 256; do
@@ -77,7 +101,7 @@ if grep -q '^E:' <<<"$report"; then fail lintian "$report"; else pass "lintian${
 
 # An install into a scratch root with the build's own install rules.
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /usr >/dev/null
-[[ -x "$work/destdir/usr/bin/vorelk" && -f "$work/destdir/usr/share/applications/vorelk.desktop" ]] &&
+[[ -x "$work/destdir/usr/bin/vorelk" && -f "$work/destdir/usr/share/applications/org.vorelk.Vorelk.desktop" ]] &&
   pass destdir-install || fail destdir-install "files missing"
 
 # dpkg installs and removes it in a root of its own, and the installed program starts.
