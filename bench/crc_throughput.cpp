@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -76,7 +77,41 @@ void Engine(benchmark::State& state) {
   state.SetLabel(std::string(variant.name) + (state.range(1) != 0 ? "" : " (tables)"));
 }
 
+// What one core reads from memory here: the ceiling of any pass over 64 MiB.
+void MemoryRead(benchmark::State& state) {
+  const std::vector<unsigned char>& buffer = Buffer();
+  for (auto _ : state) {
+    std::uint64_t sum[4] = {};
+    for (std::size_t i = 0; i < buffer.size(); i += 32) {
+      for (int k = 0; k < 4; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, buffer.data() + i + 8 * k, sizeof word);
+        sum[k] ^= word;
+      }
+    }
+    benchmark::DoNotOptimize(sum[0] ^ sum[1] ^ sum[2] ^ sum[3]);
+  }
+  SetRate(state);
+  state.SetLabel("memory read (XOR of the words)");
+}
+
+// CRC-32/ISO-HDLC over the first MiB again and again, in cache: the folding's own speed.
+void InCache(benchmark::State& state) {
+  const calc::CrcEngine engine(kVariants[0].parameters);
+  const std::vector<unsigned char>& buffer = Buffer();
+  const std::size_t size = std::size_t{1} << 20;
+  for (auto _ : state) {
+    std::uint32_t crc = engine.Start();
+    for (std::size_t pass = 0; pass < kBufferSize / size; ++pass) crc = engine.Update(crc, buffer.data(), size);
+    benchmark::DoNotOptimize(engine.Finish(crc));
+  }
+  SetRate(state);
+  state.SetLabel("CRC-32/ISO-HDLC, 1 MiB in cache 64 times");
+}
+
 BENCHMARK(Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(InCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine)
     ->ArgNames({"variant", "fold"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kVariants)) - 1, 1), {1, 0}})

@@ -48,10 +48,11 @@ work = sys.argv[1]
 with open(f"{work}/bench.json") as f:
     report = json.load(f)
 # Interleaved runs come out in any order: zlib first, then the folding rows and
-# the tables' rows, each in the benchmark's order of variants.
+# the tables' rows, each in the benchmark's order of variants, then the ceilings.
 def order(b):
     args = dict(part.split(":") for part in b["run_name"].split("/")[1:])
-    return (b["run_name"] != "Zlib", -int(args.get("fold", 0)), int(args.get("variant", 0)))
+    family = ["Zlib", "Engine", "InCache", "MemoryRead"].index(b["run_name"].split("/")[0])
+    return (family, -int(args.get("fold", 0)), int(args.get("variant", 0)))
 medians = [b for b in report["benchmarks"] if b.get("aggregate_name") == "median"]
 rows = [(b.get("label", b["run_name"]), b["GB/s"]) for b in sorted(medians, key=order)]  # (label, GB/s)
 def median_ns(name):

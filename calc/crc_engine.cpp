@@ -205,7 +205,8 @@ std::uint32_t CrcEngine::Update(std::uint32_t state, const void* data, std::size
 #if VORELK_CRC_FOLDING
   if (folding_ && size >= kFoldingThreshold) {
     // The run folds to 16 bytes with the same CRC from a zero register; the
-    // tables finish those and the run's last (fewer than 16) bytes.
+    // tables finish those and the run's last (fewer than 16) bytes. Those 16
+    // bytes cost what a Barrett reduction would, with no constants of their own.
     unsigned char folded[16];
     const std::size_t used = parameters_.refin
                                  ? FoldRun<true>(state, bytes, size, fold_constants_.data(), folded)
