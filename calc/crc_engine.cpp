@@ -35,9 +35,8 @@ std::uint32_t LoadLe32(const unsigned char* p) {
          std::uint32_t{p[3]} << 24;
 }
 
-std::uint32_t LoadBe32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
-         std::uint32_t{p[3]};
+std::uint32_t ByteSwap(std::uint32_t x) {
+  return x << 24 | (x & 0xFF00u) << 8 | (x >> 8 & 0xFF00u) | x >> 24;
 }
 
 #if VORELK_CRC_FOLDING
@@ -149,6 +148,11 @@ CrcEngine::CrcEngine(const CrcParameters& parameters) : parameters_(parameters) 
       tables_[k][i] = parameters.refin ? (r >> 8) ^ base[r & 0xFF] : (r << 8) ^ base[r >> 24];
     }
   }
+  if (!parameters.refin) {
+    for (auto& table : tables_) {
+      for (std::uint32_t& entry : table) entry = ByteSwap(entry);
+    }
+  }
 
   // Folding 128 bits forward by d bits multiplies its two 64-bit halves by
   // x^(d+64) mod p (the half of higher degree) and x^d mod p. Reflected, a
@@ -175,29 +179,22 @@ std::uint32_t CrcEngine::Start() const {
 }
 
 std::uint32_t CrcEngine::UpdateTable(std::uint32_t state, const unsigned char* data, std::size_t size) const {
+  // Reflected, the register's low byte meets the next message byte; otherwise
+  // its high byte does, so there the register and the tables are byte-swapped
+  // and the same loop, on little-endian words, serves both.
   const auto& t = tables_;
-  if (parameters_.refin) {
-    for (; size >= 16; data += 16, size -= 16) {
-      const std::uint32_t a = state ^ LoadLe32(data), b = LoadLe32(data + 4), c = LoadLe32(data + 8),
-                          d = LoadLe32(data + 12);
-      state = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
-              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
-    }
-    for (; size > 0; ++data, --size) state = (state >> 8) ^ t[0][(state ^ *data) & 0xFF];
-  } else {
-    for (; size >= 16; data += 16, size -= 16) {
-      const std::uint32_t a = state ^ LoadBe32(data), b = LoadBe32(data + 4), c = LoadBe32(data + 8),
-                          d = LoadBe32(data + 12);
-      state = t[15][a >> 24] ^ t[14][(a >> 16) & 0xFF] ^ t[13][(a >> 8) & 0xFF] ^ t[12][a & 0xFF] ^
-              t[11][b >> 24] ^ t[10][(b >> 16) & 0xFF] ^ t[9][(b >> 8) & 0xFF] ^ t[8][b & 0xFF] ^
-              t[7][c >> 24] ^ t[6][(c >> 16) & 0xFF] ^ t[5][(c >> 8) & 0xFF] ^ t[4][c & 0xFF] ^
-              t[3][d >> 24] ^ t[2][(d >> 16) & 0xFF] ^ t[1][(d >> 8) & 0xFF] ^ t[0][d & 0xFF];
-    }
-    for (; size > 0; ++data, --size) state = (state << 8) ^ t[0][(state >> 24) ^ *data];
+  const bool swapped = !parameters_.refin;
+  if (swapped) state = ByteSwap(state);
+  for (; size >= 16; data += 16, size -= 16) {
+    const std::uint32_t a = state ^ LoadLe32(data), b = LoadLe32(data + 4), c = LoadLe32(data + 8),
+                        d = LoadLe32(data + 12);
+    state = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+            t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+            t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+            t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
   }
-  return state;
+  for (; size > 0; ++data, --size) state = (state >> 8) ^ t[0][(state ^ *data) & 0xFF];
+  return swapped ? ByteSwap(state) : state;
 }
 
 std::uint32_t CrcEngine::Update(std::uint32_t state, const void* data, std::size_t size) const {

@@ -41,9 +41,10 @@ class CrcEngine {
   CrcParameters parameters_;
   unsigned shift_;  // not reflected: the register is kept left-aligned in 32 bits
   // Each CRC is run as one of 32 bits whose generator is g·x^(32 - width), in
-  // refin's bit order: the tables for bytes (slicing by 16) and, where the
-  // processor multiplies without carries, the folding constants x^k mod that
-  // generator, in the bit order the folding code wants.
+  // refin's bit order: the tables for bytes (slicing by 16, byte-swapped when
+  // not reflected) and, where the processor multiplies without carries, the
+  // folding constants x^k mod that generator, in the bit order the folding
+  // code wants.
   bool folding_;
   std::array<std::uint64_t, 8> fold_constants_;
   std::array<std::array<std::uint32_t, 256>, 16> tables_;
