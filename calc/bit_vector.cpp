@@ -19,6 +19,8 @@ BitVector BitVector::FromBitString(std::string_view bits) {
 }
 
 BitVector BitVector::FromText(std::string_view text) {
+  // Past SIZE_MAX / 8 characters (512 MiB on a 32-bit build) the bit count wraps.
+  if (text.size() > SIZE_MAX / 8) throw std::length_error("text too long to count its bits");
   BitVector v(text.size() * 8);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint64_t code = static_cast<unsigned char>(text[i]);

@@ -230,6 +230,14 @@ const std::vector<WorkedDivision>& WorkedDivisions() {
   return cases;
 }
 
+// A text's bit count is its size times 8: on a 32-bit build that wraps past
+// 512 MiB, and the bits would be written past a small vector.
+TEST(BitVector, ATextWhoseBitCountWrapsIsRefusedBeforeAnyBitIsWritten) {
+  static const char one = 'A';
+  const std::string_view huge(&one, SIZE_MAX / 8 + 1);  // never read: the size is refused first
+  EXPECT_THROW(calc::BitVector::FromText(huge), std::length_error);
+}
+
 TEST(WorkedDivisions, EachStepQuotientAndRemainderAsWorkedByHand) {
   for (const WorkedDivision& w : WorkedDivisions()) {
     SCOPED_TRACE(w.name);

@@ -28,6 +28,7 @@
 #include "tests/layout_boxes.h"
 #include "window/form1.h"
 #include "window/form_division.h"
+#include "window/form_identify.h"
 
 #include <oleacc.h>  // after windows.h, which backend.h brings
 
@@ -836,8 +837,9 @@ TEST(Labels, EachPanelsLabelLiesJustBeforeItsControlInTheZOrder) {
   forms::native::Initialize();
   TForm1 main(nullptr);
   TFormDivision division(nullptr, "10010001", calc::GeneratorSelection{});
-  const std::pair<const forms::TForm*, const forms::TFormLayout*> forms[] = {{&main, &Form1Layout()},
-                                                                             {&division, &FormDivisionLayout()}};
+  TFormIdentify identify(nullptr, "123456789");
+  const std::pair<const forms::TForm*, const forms::TFormLayout*> forms[] = {
+      {&main, &Form1Layout()}, {&division, &FormDivisionLayout()}, {&identify, &FormIdentifyLayout()}};
   for (const auto& [form, layout] : forms) {
     for (const forms::TControlLayout& row : layout->controls) {
       using forms::TControlKind;
@@ -1004,6 +1006,30 @@ void CALLBACK ReadMenuTick(HWND, UINT, UINT_PTR timer, DWORD) {
   }
 }
 
+// A key pressed and released on `target` of `form` as the message loop hands
+// it on; `held` are the keys down meanwhile, as this thread's keyboard state
+// tells them.
+void KeyIn(HWND form, HWND target, WPARAM key, std::initializer_list<int> held = {}) {
+  SetFocus(target);
+  BYTE before[256], keys[256];
+  GetKeyboardState(before);
+  std::copy(std::begin(before), std::end(before), keys);
+  for (int k : held) keys[k] |= 0x80;
+  SetKeyboardState(keys);
+  const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+  for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    // The bits of a key's release (previous state, transition) as the system sets them.
+    const auto release = static_cast<LPARAM>(message == WM_KEYUP ? 0xC0000000u : 0u);
+    MSG msg{target, message, key, 1 | scan << 16 | release, 0, {}};
+    if (!IsDialogMessageW(form, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  Pump();
+  SetKeyboardState(before);
+}
+
 class ControlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { forms::native::Initialize(); }
@@ -1017,28 +1043,7 @@ class ControlsTest : public ::testing::Test {
   HWND Handle(const char* name) const { return forms::win32::HandleOfAny(form_->FindControl(name)->Native()); }
   HWND Form() const { return HandleOf(*form_); }
 
-  // A key as the message loop hands it on; `held` are the keys down meanwhile,
-  // as this thread's keyboard state tells them.
-  void Key(HWND target, WPARAM key, std::initializer_list<int> held = {}) {
-    SetFocus(target);
-    BYTE before[256], keys[256];
-    GetKeyboardState(before);
-    std::copy(std::begin(before), std::end(before), keys);
-    for (int k : held) keys[k] |= 0x80;
-    SetKeyboardState(keys);
-    const auto scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
-    for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-      // The bits of a key's release (previous state, transition) as the system sets them.
-      const auto release = static_cast<LPARAM>(message == WM_KEYUP ? 0xC0000000u : 0u);
-      MSG msg{target, message, key, 1 | scan << 16 | release, 0, {}};
-      if (!IsDialogMessageW(Form(), &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-    Pump();
-    SetKeyboardState(before);
-  }
+  void Key(HWND target, WPARAM key, std::initializer_list<int> held = {}) { KeyIn(Form(), target, key, held); }
 
   // Opens `edit`'s context menu as the menu key does, reads it, and picks by `key`.
   SeenMenu OpenMenu(HWND edit, wchar_t key) {
@@ -2194,6 +2199,76 @@ TEST_F(Form1Test, ARefusedInputEndsRunWithStatusZeroOnceTheBoxIsDismissed) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(form_->Edit2->Text(), "") << "cleared, and nothing computed";
   EXPECT_TRUE(IsWindow(Form())) << "the window is the application's to destroy, later";
+}
+
+// --- « Quel CRC ? » ---------------------------------------------------------------
+
+// Typed with keys, Return in the CRC field presses « Chercher »; the answer is
+// read as a screen reader reads the view, row by row, and the notice line says
+// it; a refusal is said there and the rows stay. Opening it again replaces it.
+TEST(FormIdentify, ReturnSearchesAndTheViewsRowsGiveTheAnswer) {
+  forms::native::Initialize();
+  TFormIdentify& form = OpenFormIdentify("123456789");
+  Pump();
+  const HWND window = HandleOf(form);
+  const auto handle = [](const forms::TControl* control) { return forms::win32::HandleOfAny(control->Native()); };
+  EXPECT_EQ(TextOf(window), L"Quel CRC ?");
+  EXPECT_EQ(TextOf(handle(form.EditMessage)), L"123456789");
+  const HWND crc = handle(form.EditCrc);
+  for (const WPARAM key : {WPARAM{'2'}, WPARAM{'1'}, WPARAM{'8'}, WPARAM{'9'}}) KeyIn(window, crc, key);
+  EXPECT_EQ(TextOf(crc), L"2189");
+  KeyIn(window, crc, VK_RETURN);
+
+  RowsObject rows(handle(form.ViewAnswer));
+  ASSERT_EQ(rows.hr, S_OK);
+  ASSERT_NE(rows.object, nullptr);
+  EXPECT_EQ(rows.Role(CHILDID_SELF), ROLE_SYSTEM_LIST);
+  // The fields as a screen reader names them: after the label before each.
+  // Wine's oleacc (8.0) names a list by nothing and gives a BUTTON the client
+  // role: the view's label is checked by its place (Labels above), the
+  // button by its name alone.
+  struct Named {
+    const forms::TControl* control;
+    const wchar_t* name;
+    long role;  // 0: not asked
+  };
+  const Named named[] = {
+      {form.EditMessage, L"Message (chaine binaire ou texte)", ROLE_SYSTEM_TEXT},
+      {form.EditCrc, L"CRC obtenu (hexad\u00e9cimal, 0x et blancs permis)", ROLE_SYSTEM_TEXT},
+      {form.ButtonSearch, L"Chercher", 0},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.control->Name());
+    const RowsObject object(handle(n.control));
+    ASSERT_EQ(object.hr, S_OK);
+    EXPECT_EQ(object.Name(CHILDID_SELF), n.name);
+    if (n.role != 0) {
+      EXPECT_EQ(object.Role(CHILDID_SELF), n.role);
+    }
+  }
+  long count = 0;
+  EXPECT_EQ(rows.object->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(rows.Name(1), L"message lu comme texte : 9 caract\u00e8res de 8 bits (72 bits)");
+  EXPECT_EQ(rows.Name(2), L"CRC-16/KERMIT : 0x2189");
+  const HWND notice = handle(form.LabelNotice);
+  EXPECT_EQ(TextOf(notice), L"0x2189 : 1 r\u00e9ponse");
+
+  // Return in the message field too; then a CRC that is no CRC.
+  SetWindowTextW(crc, L"0x8921");
+  KeyIn(window, handle(form.EditMessage), VK_RETURN);
+  EXPECT_EQ(rows.Name(2), L"CRC-16/KERMIT, octets invers\u00e9s : 0x8921");
+  SetWindowTextW(crc, L"21 8G");
+  KeyIn(window, crc, VK_RETURN);
+  EXPECT_EQ(TextOf(notice).rfind(L"CRC : ", 0), 0u) << "refused: " << forms::Utf8FromAnsi(form.Session().Notice());
+  EXPECT_EQ(rows.Name(2), L"CRC-16/KERMIT, octets invers\u00e9s : 0x8921") << "the answer stays";
+
+  TFormIdentify& again = OpenFormIdentify("abc");
+  Pump();
+  EXPECT_FALSE(IsWindow(window)) << "the old window is gone";
+  EXPECT_EQ(TextOf(forms::win32::HandleOfAny(again.EditMessage->Native())), L"abc");
+  again.Close();
+  Pump();
 }
 
 TEST_F(Form1Test, TerminateEndsRunWithItsStatus) {
