@@ -35,12 +35,15 @@ Poly Quotient(Poly a, Poly f) {
   return q;
 }
 
-// a·b mod f for a, b below f's degree d <= 32: the product fits in 63 bits.
-Poly MulMod(Poly a, Poly b, Poly f) {
+// Whose degrees add up to 63 at most.
+Poly Product(Poly a, Poly b) {
   Poly product = 0;
   for (; b != 0; b &= b - 1) product ^= a << __builtin_ctzll(b);
-  return Mod(product, f);
+  return product;
 }
+
+// a·b mod f for a, b below f's degree d <= 32: the product fits in 63 bits.
+Poly MulMod(Poly a, Poly b, Poly f) { return Mod(Product(a, b), f); }
 
 Poly PowerOfX(std::uint64_t e, Poly f) {
   Poly result = Mod(1, f), base = Mod(2, f);
@@ -209,15 +212,19 @@ class Search {
     for (unsigned parts = 1;; parts *= 4) {
       if (parts > 64) throw std::length_error("generator analysis: the search outgrows its memory");
       std::uint64_t best = kNone;
+      Hit best_hit{};
       bool full = false;
       for (unsigned part = 0; part < parts && !full; ++part) {
         const std::uint64_t to = best == kNone ? last : best - 1;
         const std::uint64_t found = Pass(part, parts, first, to, &full);
-        if (found != kNone) best = found;
+        if (found != kNone) {
+          best = found;
+          best_hit = hit_;
+        }
       }
       if (full) continue;
       if (best == kNone) return std::nullopt;
-      return Recover(best);
+      return Recover(best, best_hit);
     }
   }
 
@@ -225,6 +232,11 @@ class Search {
   struct Found {
     std::uint64_t length;
     Poly bits;
+  };
+  // A pass's match: the residue looked up and the set B that made it.
+  struct Hit {
+    std::uint32_t value;
+    std::array<std::uint64_t, 32> b;
   };
 
   void Poll() const {
@@ -279,7 +291,10 @@ class Search {
     };
     auto look_up = [&](std::uint32_t v) {
       const std::uint64_t hash = ResidueSet::Hash(v);
-      return InPart(hash, part, parts) && table_.Contains(v, hash);
+      if (!InPart(hash, part, parts) || !table_.Contains(v, hash)) return false;
+      hit_.value = v;
+      std::copy(scratch_.begin(), scratch_.begin() + s2_, hit_.b.begin());
+      return true;
     };
     // The table holds the s1-sets of powers 1 .. L - 2 before length L is tried.
     auto add_power = [&](std::uint64_t t) {
@@ -302,25 +317,17 @@ class Search {
     return kNone;
   }
 
-  // The codeword of length L that a pass found, its sets found again by
-  // enumeration: once per row, cheaper than keeping them in the table.
-  Codeword Recover(std::uint64_t length) {
-    const std::uint32_t target = 1u ^ Power(length - 1);
-    std::array<std::uint64_t, 64> a_set{}, b_set{};
-    std::vector<std::uint64_t> a, b;
-    std::uint32_t wanted = 0;
-    auto match_a = [&](std::uint32_t v) { return v == wanted; };
-    auto match_b = [&](std::uint32_t v) {
-      wanted = v;
-      return Sets(s1_, length - 1, 0, match_a, a_set.data());
-    };
-    Sets(s2_, length - 1, target, match_b, b_set.data());
-    a.assign(a_set.begin(), a_set.begin() + s1_);
-    b.assign(b_set.begin(), b_set.begin() + s2_);
+  // The codeword of length L that a pass found: B as the match saw it, A
+  // found again among the s1-sets by its sum (one walk, once per row: cheaper
+  // than keeping the sets in the table).
+  Codeword Recover(std::uint64_t length, const Hit& hit) {
+    std::array<std::uint64_t, 64> a_set{};
+    auto match_a = [&](std::uint32_t v) { return v == hit.value; };
+    Sets(s1_, length - 1, 0, match_a, a_set.data());
     Codeword codeword;
     codeword.exponents = {0, length - 1};
-    codeword.exponents.insert(codeword.exponents.end(), a.begin(), a.end());
-    codeword.exponents.insert(codeword.exponents.end(), b.begin(), b.end());
+    codeword.exponents.insert(codeword.exponents.end(), a_set.begin(), a_set.begin() + s1_);
+    codeword.exponents.insert(codeword.exponents.end(), hit.b.begin(), hit.b.begin() + s2_);
     std::sort(codeword.exponents.begin(), codeword.exponents.end());
     return codeword;
   }
@@ -343,10 +350,50 @@ class Search {
   std::uint64_t brute_limit_ = 0;
   ResidueSet table_;
   std::array<std::uint64_t, 64> scratch_{};
+  Hit hit_{};
   std::uint64_t ticks_ = 0;
   unsigned s1_ = 0, s2_ = 0;
   double progress_from_ = 0, progress_to_ = 1, reported_ = 0;
 };
+
+// The lightest odd weight any multiple of g can have, at any length: a
+// multiple of g is one of each factor's power f^e, and a multiple of f^e folded
+// onto f^e's period (powers taken modulo it) stays one, of the same parity and
+// no heavier. So the lightest odd multiple of f^e below its period bounds them
+// all, found for every factor of degree <= 12 by a walk over its remainders
+// and parities. x + 1 allows none (every multiple is even); x^4 + x^3 + x^2 +
+// x + 1 none below 5, which no parity rule sees. Weights below it are never
+// searched: there is nothing to find, however far one looks.
+unsigned LightestOddWeight(const GeneratorStructure& structure) {
+  constexpr unsigned kUnreachable = std::numeric_limits<unsigned>::max();
+  constexpr unsigned kWalkedDegree = 12;
+  unsigned lightest = 1;
+  for (const Factor& factor : structure.factors) {
+    if (factor.factor.bits == 2 || factor.factor.degree * factor.multiplicity > kWalkedDegree) continue;
+    Poly power = 1;
+    for (unsigned i = 0; i < factor.multiplicity; ++i) power = Product(power, factor.factor.bits);
+    std::uint64_t period = OrderOfX(factor.factor.bits);
+    for (unsigned reach = 1; reach < factor.multiplicity; reach *= 2) period *= 2;
+    // fewest[2·r + parity]: fewest powers below e with that remainder and parity.
+    const unsigned d = Degree(power);
+    std::vector<unsigned> fewest(std::size_t{2} << d, kUnreachable);
+    fewest[0] = 0;
+    Poly xe = 1;
+    for (std::uint64_t e = 0; e < period; ++e) {
+      std::vector<unsigned> next = fewest;
+      for (std::size_t state = 0; state < fewest.size(); ++state) {
+        if (fewest[state] == kUnreachable) continue;
+        const std::size_t to = ((state >> 1) ^ xe) << 1 | ((state & 1u) ^ 1u);
+        next[to] = std::min(next[to], fewest[state] + 1);
+      }
+      fewest.swap(next);
+      xe <<= 1;
+      if ((xe >> d) & 1u) xe ^= power;
+    }
+    lightest = std::max(lightest, fewest[1]);
+  }
+  return lightest;
+}
 
 Codeword Shifted(Codeword codeword, unsigned by) {
   for (auto& e : codeword.exponents) e += by;
@@ -460,11 +507,12 @@ std::vector<DistanceBound> DistanceTable(const Divisor& divisor, const AnalysisC
   const Poly h = divisor.bits >> a;
   if (h == 1) return {DistanceBound{1, std::nullopt, {}}};
   const unsigned n = divisor.degree, weight = Weight(h);
-  const bool even_only = structure.divisible_by_x_plus_1;
+  const unsigned lightest_odd = LightestOddWeight(structure);
 
   Search search(h, control);
   Progress(control, 0);
-  search.Brute(kBruteDegree);
+  // Nothing past the period's codeword matters (it is in every row's bound).
+  search.Brute(static_cast<unsigned>(std::min<std::uint64_t>(kBruteDegree, structure.period + 1 - (n - a))));
   Progress(control, 0.05);
 
   // shortest: the least length of a codeword lighter than the row's distance,
@@ -475,7 +523,7 @@ std::vector<DistanceBound> DistanceTable(const Divisor& divisor, const AnalysisC
   for (unsigned d = 3; d <= weight; ++d) {
     const unsigned w = d - 1;  // the weight this row adds to the lighter ones
     const double from = 0.05 + 0.95 * (w - 2) / (weight - 2), to = 0.05 + 0.95 * (w - 1) / (weight - 2);
-    if (w >= 3 && !(even_only && w % 2 == 1)) {
+    if (w >= 3 && !(w % 2 == 1 && w < lightest_odd)) {
       std::optional<Codeword> found = search.BruteCodeword(w);
       if (!found && shortest.Length() > search.brute_limit() + 1) {
         found = search.Shortest(w, search.brute_limit() + 1, shortest.Length() - 1, from, to);
@@ -485,6 +533,7 @@ std::vector<DistanceBound> DistanceTable(const Divisor& divisor, const AnalysisC
     Progress(control, to);
     rows.push_back(DistanceBound{d, shortest.Length() - 1 - (n - a), Shifted(shortest, a)});
   }
+  Progress(control, 1);
   std::reverse(rows.begin(), rows.end());
   return rows;
 }
@@ -498,22 +547,27 @@ DistanceAt DistanceAtLength(const Divisor& divisor, std::uint64_t data_bits, con
   const unsigned m = divisor.degree - a, weight = Weight(h);
   const std::uint64_t length = data_bits + m;  // of a codeword of h
   if (structure.period + 1 <= length) return {2, Shifted(Codeword{{0, structure.period}}, a)};
+  const unsigned lightest_odd = LightestOddWeight(structure);
 
   Search search(h, control);
   Progress(control, 0);
   search.Brute(static_cast<unsigned>(std::min<std::uint64_t>(kBruteDegree, data_bits)));
   Progress(control, 0.05);
   for (unsigned w = 3; w < weight; ++w) {
-    if (structure.divisible_by_x_plus_1 && w % 2 == 1) continue;
+    if (w % 2 == 1 && w < lightest_odd) continue;
     const double from = 0.05 + 0.95 * (w - 3) / (weight - 3), to = 0.05 + 0.95 * (w - 2) / (weight - 3);
     std::optional<Codeword> found = search.BruteCodeword(w);
     if (found && found->Length() > length) found.reset();
     if (!found && length > search.brute_limit()) {
       found = search.Shortest(w, search.brute_limit() + 1, length, from, to);
     }
-    if (found) return {w, Shifted(*found, a)};
+    if (found) {
+      Progress(control, 1);
+      return {w, Shifted(*found, a)};
+    }
     Progress(control, to);
   }
+  Progress(control, 1);
   return {weight, OfPoly(divisor.bits)};
 }
 

@@ -322,7 +322,10 @@ TEST(DistanceTable, EveryCaseMatchesItsIndependentTable) {
 // Small generators against the dynamic programme, at every length up to past
 // the period: the table's rows and the distance at each data length.
 TEST(DistanceTable, SmallGeneratorsAgreeWithExhaustiveDistances) {
-  for (std::uint64_t bits : {0x13u, 0xBu, 0xDu, 0x9u, 0x35u, 0x25u, 0x3Du, 0x1Fu, 0x7u, 0x3u, 0x180Fu, 0xC599u}) {
+  // 0x383 and 0x37F9 have the factors x4 + x3 + x2 + x + 1 and x10 + ... + 1, whose
+  // multiples have no odd weight below 5 and 11.
+  for (std::uint64_t bits : {0x13u, 0xBu, 0xDu, 0x9u, 0x35u, 0x25u, 0x3Du, 0x1Fu, 0x7u, 0x3u, 0x180Fu, 0xC599u,
+                             0x383u, 0x37F9u}) {
     SCOPED_TRACE(bits);
     const Divisor g = D(bits);
     const unsigned n = g.degree;
@@ -339,6 +342,21 @@ TEST(DistanceTable, SmallGeneratorsAgreeWithExhaustiveDistances) {
       ASSERT_EQ(from_table, exhaustive[data + n]) << "data " << data;
     }
   }
+}
+
+// With the factor x4 + x3 + x2 + x + 1 no multiple has 3 bits, however long:
+// a search for one would run to the period (2^28 - 1) and hold gigabytes.
+TEST(DistanceTable, AFactorThatForbidsWeightThreeEndsTheSearch) {
+  const Divisor g = D(0x138373237);
+  for (const DistanceBound& row : DistanceTable(g)) {
+    SCOPED_TRACE(row.distance);
+    if (!row.max_data_bits) continue;
+    EXPECT_NE(row.error.Weight(), 3u);
+    EXPECT_LT(row.error.Weight(), row.distance);
+    EXPECT_EQ(row.error.Length(), *row.max_data_bits + 33);
+    if (row.error.Length() <= (std::uint64_t{1} << 22)) ExpectUndetected(row.error, g);
+  }
+  EXPECT_EQ(DistanceAtLength(g, 12000).distance, 4u);
 }
 
 TEST(DistanceAtLength, EachCaseAtAnEthernetFrame) {
@@ -431,8 +449,8 @@ TEST(AnalysisControl, CancelSetBeforeTheStartThrows) {
 }
 
 TEST(AnalysisControl, CancelWhileRunningEndsTheSearch) {
-  // Ethernet's table, cancelled once its search has started: the call ends
-  // with AnalysisCancelled long before it would have finished.
+  // A table that takes seconds (weight 4 searched to 32,771 bits), cancelled
+  // once its search has started: the call ends with AnalysisCancelled.
   std::atomic<bool> cancel{false};
   std::promise<void> started;
   std::once_flag once;
@@ -441,7 +459,7 @@ TEST(AnalysisControl, CancelWhileRunningEndsTheSearch) {
   control.progress = [&](double f) {
     if (f > 0.06) std::call_once(once, [&] { started.set_value(); });
   };
-  auto run = std::async(std::launch::async, [&] { DistanceTable(D(0x104C11DB7), control); });
+  auto run = std::async(std::launch::async, [&] { DistanceTable(D(0x132583499), control); });
   ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   cancel = true;
   ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
