@@ -103,15 +103,20 @@ constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 // heavy weights would cost it most. 2^23 products take about 20 ms.
 constexpr unsigned kBruteDegree = 24;
 
-// A table of 32-bit residues, open addressing. 0 never enters: a sum of x^k
-// mod h over a set the search keeps is never 0 (it would be a lighter
-// codeword shorter than the bound).
+// A table of 32-bit residues, open addressing, behind a bitmap of 8 bits a
+// slot: most look-ups miss, and a miss then costs one predictable bit test
+// instead of a probe that ends half the time on a taken slot. 0 never enters:
+// a sum of x^k mod h over a set the search keeps is never 0 (it would be a
+// lighter codeword shorter than the bound).
 class ResidueSet {
  public:
-  static constexpr std::size_t kMaxEntries = std::size_t{1} << 23;  // 64 MB of slots
+  static constexpr std::size_t kMaxEntries = std::size_t{1} << 23;  // 64 MB of slots, 16 MB of bitmap
+
+  static std::uint64_t Hash(std::uint32_t value) { return value * 0x9E3779B97F4A7C15ull; }
 
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), 0u);
+    std::fill(filter_.begin(), filter_.end(), 0u);
     count_ = 0;
   }
   // False when the table is full: the caller splits its search in more parts.
@@ -126,11 +131,15 @@ class ResidueSet {
       i = (i + 1) & (slots_.size() - 1);
     }
     slots_[i] = value;
+    const std::size_t bit = Bit(hash);
+    filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     ++count_;
     return true;
   }
   bool Contains(std::uint32_t value, std::uint64_t hash) const {
     if (count_ == 0) return false;
+    const std::size_t bit = Bit(hash);
+    if (((filter_[bit / 64] >> (bit % 64)) & 1u) == 0) return false;
     for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
       if (slots_[i] == value) return true;
       if (slots_[i] == 0) return false;
@@ -138,22 +147,25 @@ class ResidueSet {
   }
 
  private:
+  // The slot from the hash's top bits, the bitmap's bit from bits 8 and up:
+  // apart for every size used (2^16 to 2^24 slots).
   std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - bits_)); }
+  std::size_t Bit(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> 8) & (filter_.size() * 64 - 1);
+  }
   void Grow() {
     std::vector<std::uint32_t> old = std::move(slots_);
     bits_ = old.empty() ? 16 : bits_ + 1;
     slots_.assign(std::size_t{1} << bits_, 0u);
+    filter_.assign((std::size_t{8} << bits_) / 64, 0u);
     count_ = 0;
     for (std::uint32_t v : old) {
       if (v != 0) Insert(v, Hash(v));
     }
   }
 
- public:
-  static std::uint64_t Hash(std::uint32_t value) { return value * 0x9E3779B97F4A7C15ull; }
-
- private:
   std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> filter_;
   unsigned bits_ = 0;
   std::size_t count_ = 0;
 };
