@@ -176,8 +176,6 @@ class Search {
     powers_.push_back(1);
   }
 
-  unsigned degree() const { return m_; }
-
   // The shortest codeword of each weight among lengths up to m + brute_degree.
   void Brute(unsigned brute_degree) {
     brute_limit_ = m_ + brute_degree;

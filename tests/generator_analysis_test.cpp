@@ -16,8 +16,6 @@
 #include "calc/bit_vector.h"
 #include "calc/division.h"
 #include "calc/generator_analysis.h"
-#include "calc/generator_text.h"
-#include "calc/generators.h"
 #include "tests/ansi_text.h"
 
 namespace calc {
@@ -28,9 +26,11 @@ constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
 // A generator with its figures. Factors, periods and tables were computed by a
 // separate plain program (trial division, x^k stepped until it comes back to 1,
 // a fresh meet-in-the-middle table for every length and weight, odd weights
-// searched too); Ethernet's 268, 2,974, 91,607 and 4,294,967,263 are the
-// published ones, its period 2^32 - 1 the published primitivity (checked
-// below), its other rows the benchmark's plain search.
+// searched too), except CRC 16's rows, which follow from its stepped period and
+// its factor x + 1 (no odd multiple, and g has 4 terms); Ethernet's 268, 2,974,
+// 91,607 and 4,294,967,263 are the published ones, its period 2^32 - 1 the
+// published primitivity (checked below), its other rows the benchmark's plain
+// search.
 struct Case {
   const char* name;
   Divisor divisor;
@@ -223,7 +223,7 @@ TEST(GeneratorStructure, AllOnesOfDegree32HasPeriod33) {
   // x^33 + 1 = (x + 1)·g: the order of x is 33 without any factor's help.
   const GeneratorStructure s = AnalyseStructure(D(0x1FFFFFFFF));
   EXPECT_EQ(s.period, 33u);
-  EXPECT_TRUE(s.divisible_by_x_plus_1 == false);
+  EXPECT_FALSE(s.divisible_by_x_plus_1);
   std::uint64_t product = 1;
   for (const Factor& f : s.factors) {
     EXPECT_TRUE(IrreducibleByTrial(f.factor.bits)) << f.factor.bits;
