@@ -20,7 +20,7 @@ namespace calc {
 // the generator without its x^width term, highest term first (0x1021).
 //
 // In terms of the division: with M' the message as it enters (each byte
-// reflected when refin), the register ends as R = (init·x^|M| ⊕ M')·x^n mod g,
+// reflected when refin), the register ends as R = (init·x^|M| ⊕ M'·x^n) mod g,
 // and the CRC is refout(R) ⊕ xorout. init 0, no reflection and xorout 0 is the
 // textbook remainder M·x^n mod g, CrcRemainder's.
 struct CrcParameters {
@@ -101,9 +101,9 @@ std::optional<std::uint32_t> CrcOfBits(const CrcParameters& parameters, const Bi
 // The message as it enters the division: each byte reflected when refin (the
 // size must then be a multiple of 8), as it is otherwise.
 BitVector EnteringBits(const CrcParameters& parameters, const BitVector& message);
-// The dividend of the protocol's division, (init·x^|M| ⊕ M')·x^n, of
-// max(|M|, n) + n bits: init stands over the first n bits of M', and before
-// M' when the message is shorter than n bits.
+// The dividend of the protocol's division, init·x^|M| ⊕ M'·x^n, of |M| + n
+// bits: M' followed by n zeros, with init XORed into its first n bits (over
+// the appended zeros too when the message is shorter than n bits).
 BitVector VariantDividend(const CrcParameters& parameters, const BitVector& entering);
 
 // What the register holds, reflected when refout but before xorout, once a
