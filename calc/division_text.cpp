@@ -153,6 +153,13 @@ std::size_t DivisionLayout::StepsEnd() const {
   return HeaderLines() + std::max<std::size_t>(kLinesPerStep * blocks_, 1);
 }
 
+std::size_t DivisionLayout::RowsEnd() const {
+  std::size_t end = StepsEnd();
+  if (!revealed_all_) return end;
+  for (const TailLine& line : tail_) end += line.text ? 0 : 1;
+  return end;
+}
+
 std::size_t DivisionLayout::LineCount() const { return StepsEnd() + (revealed_all_ ? tail_.size() : 0); }
 
 std::size_t DivisionLayout::LineOfStep(std::size_t k) const {
@@ -579,6 +586,29 @@ std::string StepLine(const DivisionLayout& layout, std::size_t k) {
     line += Ansi(", bit abaissé ") + (division.dividend().Get(column) ? "1" : "0") + " (position " +
             std::to_string(column + 1) + ")";
   }
+  // A variant's steps before and after the division, where they apply.
+  if (const std::optional<VariantOptions>& variant = layout.options().variant) {
+    const CrcParameters& p = variant->parameters;
+    if (k == 0 && p.init != 0) {
+      line += " ; init " + HexOfWidth(p.init, p.width) + Ansi(" déjà mis en XOR sur les ") +
+              std::to_string(p.width) + " premiers bits";
+    }
+    if (k + 1 == division.StepCount()) {
+      std::uint32_t r = division.remainder();
+      std::string after;
+      if (p.refout) {
+        r = Reflect(r, p.width);
+        after += Ansi(", R réfléchi");
+      }
+      if (variant->received) {
+        if (p.refout) line += " ; puis" + after.substr(1) + " : " + HexOfWidth(r, p.width);
+      } else {
+        if (p.xorout != 0) after += ", XOR " + HexOfWidth(p.xorout, p.width);
+        line += " ; puis" + (after.empty() ? std::string() : after.substr(1) + ",") + " CRC = " +
+                HexOfWidth(VariantCrc(p, division.remainder()), p.width);
+      }
+    }
+  }
   return line;
 }
 
@@ -640,10 +670,12 @@ Summary::Summary(const Division& division, const SummaryOptions& options)
     return;
   }
   std::string name(options.dividend_name);
-  if (name.empty() && variant != nullptr) {
+  if (variant != nullptr) {
     // The dividend VariantDividend made: init·x^|M| XOR M'·x^n.
     const CrcParameters& p = variant->parameters;
-    name = (received ? "T" : p.refin ? "M'" : "M") + Ansi("·x") + std::to_string(p.width);
+    if (name.empty()) name = received ? "T" : p.refin ? "M'" : "M";
+    if (name.find(' ') != std::string::npos) name = "(" + name + ")";
+    name += Ansi("·x") + std::to_string(p.width);
     if (p.init != 0) name = Ansi("init·x") + std::to_string(division.dividend().size() - division.appended()) + " XOR " + name;
   }
   check_line_ = CheckLine(division, name);

@@ -148,6 +148,9 @@ class DivisionLayout {
   std::size_t LineOfStep(std::size_t k) const;
   // One past the steps' rows (past R): a variant's lines after R start there.
   std::size_t StepsEnd() const;
+  // One past the last line that stands in the dividend's columns: a variant's
+  // lines of text (the CRC, its bytes) follow.
+  std::size_t RowsEnd() const;
   // The step whose rows hold `line`; none for the lines above the first step's,
   // for the remainder's line when no step is laid out and for the lines after R.
   std::optional<std::size_t> StepOfLine(std::size_t line) const;
