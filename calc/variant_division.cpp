@@ -60,10 +60,10 @@ bool VariantAccepted(const CrcParameters& parameters, const Division& received) 
 
 std::string VariantVerdictLine(const CrcParameters& parameters, const Division& received) {
   const unsigned n = parameters.width;
-  std::string line = "reste " + GroupedBits(received.remainder(), n);
-  if (parameters.refout) line += Ansi(", réfléchi ") + HexOfWidth(ReceivedResidue(parameters, received), n);
-  line += Ansi(" : résidu ") + HexOfWidth(Residue(parameters), n) + " attendu";
-  return line + Ansi(VariantAccepted(parameters, received) ? " : trame acceptée" : ", erreur détectée, trame refusée");
+  const std::string expected = HexOfWidth(Residue(parameters), n);
+  if (VariantAccepted(parameters, received)) return Ansi("résidu ") + expected + Ansi(" attendu : trame acceptée");
+  return Ansi("résidu ") + HexOfWidth(ReceivedResidue(parameters, received), n) + " au lieu de " + expected +
+         Ansi(" : erreur détectée, trame refusée");
 }
 
 std::string HexOfWidth(std::uint32_t value, unsigned width) {

@@ -44,8 +44,9 @@ Division VariantReceive(const CrcParameters& parameters, const BitVector& frame)
 // error-free frame.
 std::uint32_t ReceivedResidue(const CrcParameters& parameters, const Division& received);
 bool VariantAccepted(const CrcParameters& parameters, const Division& received);
-// « reste 0001 1101 0000 1111, réfléchi 0xF0B8 : résidu 0xF0B8 attendu : trame
-// acceptée », or « … : résidu 0xF0B8 attendu, erreur détectée, trame refusée ».
+// « résidu 0xF0B8 attendu : trame acceptée », or « résidu 0x1234 au lieu de
+// 0xF0B8 : erreur détectée, trame refusée »: the residue as ReceivedResidue
+// gives it (the division's R, reflected when refout).
 std::string VariantVerdictLine(const CrcParameters& parameters, const Division& received);
 
 // A value of `width` bits in hexadecimal, one digit per four bits: "0x906E",

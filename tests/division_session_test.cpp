@@ -1037,8 +1037,8 @@ TEST(DivisionSession, TheReceiverOfAVariantExpectsItsResidue) {
   DivisionSession s("123456789", {});
   s.SetVariantChoice(3);  // IBM-SDLC
   ASSERT_EQ(s.Frame().size(), 72 + 16u);
-  EXPECT_EQ(Utf8(s.VerdictLine()), "reste 0001 1101 0000 1111, réfléchi 0xF0B8 : résidu 0xF0B8 attendu : "
-                                   "trame acceptée");
+  EXPECT_EQ(Utf8(s.VerdictLine()), "résidu 0xF0B8 attendu : trame acceptée");
+  EXPECT_EQ(Utf8(s.ReceiverTitle()), "Récepteur : T = M' suivi du CRC, divisée avec init et 16 zéros");
   const std::vector<std::string> received = Lines(s, View::kReceived);
   // T·x16 and init above the frame's row with init over its first 16 bits;
   // after R only the register reflected: the residue.
@@ -1054,7 +1054,7 @@ TEST(DivisionSession, TheReceiverOfAVariantExpectsItsResidue) {
   s.ClickReceiver(5, first_bit);
   EXPECT_EQ(s.Error().ToBitString().substr(0, 2), "10");
   const std::string refused = Utf8(s.VerdictLine());
-  EXPECT_NE(refused.find(" : résidu 0xF0B8 attendu, erreur détectée, trame refusée ; bit inversé, position 1"),
+  EXPECT_NE(refused.find(" au lieu de 0xF0B8 : erreur détectée, trame refusée ; bit inversé, position 1"),
             std::string::npos) << refused;
   const DivisionSession::Slice row = s.LineSlice(View::kReceived, 5, 0, s.LineLength(View::kReceived, 5));
   EXPECT_EQ(MarkedIndexes(row, 0, calc::Mark::kFlipped), std::vector<std::size_t>{first_bit});
@@ -1064,8 +1064,7 @@ TEST(DivisionSession, TheReceiverOfAVariantExpectsItsResidue) {
 
   s.PickUndetectableError();
   const std::string unseen = Utf8(s.VerdictLine());
-  EXPECT_EQ(unseen.find("reste 0001 1101 0000 1111, réfléchi 0xF0B8 : résidu 0xF0B8 attendu : trame acceptée alors "
-                        "que E n'est pas nul : erreur non détectée"),
+  EXPECT_EQ(unseen.find("résidu 0xF0B8 attendu : trame acceptée alors que E n'est pas nul : erreur non détectée"),
             0u) << unseen;
   EXPECT_NE(Utf8(s.ReceiverCopyText()).find("\nT XOR E = "), std::string::npos);
 }

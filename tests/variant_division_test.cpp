@@ -209,16 +209,18 @@ TEST(VariantDivision, TheVerdictNamesTheResidue) {
   const CrcParameters& sdlc = Model("CRC-16/IBM-SDLC");
   const BitVector frame = VariantFrame(sdlc, VariantDivisionOfInput(sdlc, "123456789"));
   // 0xF0B8 reflected is 0x1D0F, the remainder the division leaves.
-  EXPECT_EQ(Utf8(VariantVerdictLine(sdlc, VariantReceive(sdlc, frame))),
-            "reste 0001 1101 0000 1111, réfléchi 0xF0B8 : résidu 0xF0B8 attendu : trame acceptée");
+  EXPECT_EQ(VariantReceive(sdlc, frame).remainder(), 0x1D0Fu);
+  EXPECT_EQ(Utf8(VariantVerdictLine(sdlc, VariantReceive(sdlc, frame))), "résidu 0xF0B8 attendu : trame acceptée");
+  // The last bit flipped adds x^16 mod g = 0x1021 to R: 0x1D0F XOR 0x1021 = 0x0D2E, reflected 0x74B0.
   BitVector damaged = frame;
-  damaged.Flip(0);
-  const std::string refused = Utf8(VariantVerdictLine(sdlc, VariantReceive(sdlc, damaged)));
-  EXPECT_NE(refused.find(" : résidu 0xF0B8 attendu, erreur détectée, trame refusée"), std::string::npos) << refused;
+  damaged.Flip(frame.size() - 1);
+  EXPECT_EQ(Utf8(VariantVerdictLine(sdlc, VariantReceive(sdlc, damaged))),
+            "résidu 0x74B0 au lieu de 0xF0B8 : erreur détectée, trame refusée");
   const CrcParameters& bzip2 = Model("CRC-32/BZIP2");
   const BitVector bzip2_frame = VariantFrame(bzip2, VariantDivisionOfInput(bzip2, "123456789"));
+  EXPECT_EQ(VariantReceive(bzip2, bzip2_frame).remainder(), 0xC704DD7Bu);
   EXPECT_EQ(Utf8(VariantVerdictLine(bzip2, VariantReceive(bzip2, bzip2_frame))),
-            "reste 1100 0111 0000 0100 1101 1101 0111 1011 : résidu 0xC704DD7B attendu : trame acceptée");
+            "résidu 0xC704DD7B attendu : trame acceptée");
 }
 
 TEST(VariantDivision, ReflectedInputNeedsWholeBytes) {
@@ -284,7 +286,9 @@ TEST(VariantSummary, TheGeneratorInEveryNotation) {
     SCOPED_TRACE(c.bits);
     // Every division has it, the textbook's too.
     const Division d = Division::OfMessage(BitVector::FromBitString("1101"), DivisorFromBits(c.bits));
-    EXPECT_EQ(Utf8(SummaryLines(d, {"1101"})[2]), c.line);
+    SummaryOptions options;
+    options.input = "1101";
+    EXPECT_EQ(Utf8(SummaryLines(d, options)[2]), c.line);
   }
 }
 
@@ -303,7 +307,10 @@ TEST(VariantCopy, TheCommandLinesCopyIsTheWindowsDefault) {
   // Pure parameters: the textbook division, with no CRC line.
   const std::string pure = DivisionCopyText(Model("CRC-16/XMODEM"), "123456789");
   const Division textbook = Division::OfInput("123456789", DivisorFromBits("10001000000100001"));
-  EXPECT_EQ(pure, DivisionText(textbook, {LayoutOptions{false, true}, "123456789"}));
+  TextOptions options;
+  options.layout.grouped = true;
+  options.input = "123456789";
+  EXPECT_EQ(pure, DivisionText(textbook, options));
   EXPECT_EQ(pure.find("CRC ="), std::string::npos);
   const std::string kermit = Utf8(DivisionCopyText(Model("CRC-16/KERMIT"), "123456789"));
   EXPECT_NE(kermit.find("\nCRC = 0x2189\noctets sur la ligne : 89 21 (octet de poids faible d'abord)\nT = M' "),

@@ -206,9 +206,11 @@ std::vector<std::string> DivisionSession::VariantItems() const {
   return items;
 }
 
-void DivisionSession::SetVariantChoice(int choice) {
-  if (choice < 0 || choice > FreeParametersChoice() || choice == variant_choice_) return;
-  Take(*input_, choice_, typed_generator_, choice, free_);
+void DivisionSession::SetVariantChoice(int choice) { SetVariantChoice(choice, free_); }
+
+void DivisionSession::SetVariantChoice(int choice, FreeParameters free) {
+  if (choice < 0 || choice > FreeParametersChoice() || (choice == variant_choice_ && free == free_)) return;
+  Take(*input_, choice_, typed_generator_, choice, std::move(free));
 }
 
 void DivisionSession::SetFreeParameters(FreeParameters free) {
@@ -444,6 +446,18 @@ void DivisionSession::PickUndetectableError() {
 }
 void DivisionSession::ClearError() {
   ChangeReceiver([](DivisionReceiver& r) { return r.ClearError(); });
+}
+
+std::string DivisionSession::ReceiverTitle() const {
+  if (!variant_) return calc::Ansi("Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés");
+  const std::string n = std::to_string(variant_->width);
+  return calc::Ansi(std::string("Récepteur : T = ") + (variant_->refin ? "M'" : "M") + " suivi du CRC, divisée avec " +
+                    (variant_->init != 0 ? "init et " : "") + n + " zéros");
+}
+
+std::string DivisionSession::ErrorAloneTitle() const {
+  if (!variant_) return calc::Ansi("Division de E seul (même reste)");
+  return calc::Ansi("Division de E·x" + std::to_string(variant_->width) + " seul (l'écart au résidu)");
 }
 
 // --- The exercise ----------------------------------------------------------------------

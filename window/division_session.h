@@ -121,6 +121,8 @@ class DivisionSession {
   // Picks an item of VariantItems(); « paramètres libres » takes
   // TypedFreeParameters(). Refused as Divide refuses; anything else is ignored.
   void SetVariantChoice(int choice);
+  // The same with the free parameters' fields as they are now.
+  void SetVariantChoice(int choice, FreeParameters free);
   // The fields of « paramètres libres » as last given; taken when it is picked.
   const FreeParameters& TypedFreeParameters() const { return free_; }
   void SetFreeParameters(FreeParameters free);
@@ -232,6 +234,10 @@ class DivisionSession {
   std::string VerdictLine() const { return TheReceiver().VerdictLine(); }
   // Empty, or why the last error request was refused.
   const std::string& ReceiverMessage() const { return TheReceiver().Message(); }
+  // The receiver's heading and its view of E alone's label, which say how a
+  // variant's receiver divides (init over the frame, n zeros appended).
+  std::string ReceiverTitle() const;
+  std::string ErrorAloneTitle() const;
 
   // Flips the frame's bit at `position` (from 1); outside the frame, a message
   // (« position 0 hors de la trame (1 à 32) »).
