@@ -1,6 +1,7 @@
 /* division_session_test.cpp -- the « Division pas à pas » window's behaviour, without a display */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "calc/variant_division.h"
 #include "tests/ansi_text.h"
 #include "tests/reference_crc.h"
+#include "window/division_handout.h"
 #include "window/division_session.h"
 
 // --- Memory that runs out on demand ------------------------------------------------------
@@ -1067,6 +1069,30 @@ TEST(DivisionSession, TheReceiverOfAVariantExpectsItsResidue) {
   EXPECT_EQ(unseen.find("résidu 0xF0B8 attendu : trame acceptée alors que E n'est pas nul : erreur non détectée"),
             0u) << unseen;
   EXPECT_NE(Utf8(s.ReceiverCopyText()).find("\nT XOR E = "), std::string::npos);
+}
+
+// The handout follows the variant: its summary and division, its sheet with
+// the rows after R to fill and the CRC's lines in the key only.
+TEST(DivisionSession, TheHandoutFollowsTheVariant) {
+  DivisionSession s("123456789", {});
+  s.SetVariantChoice(3);  // IBM-SDLC
+  const HandoutInput in = HandoutOf(s);
+  std::vector<std::string> summary;
+  for (const std::string& line : in.summary) summary.push_back(Utf8(line));
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "CRC = 0x906E"), summary.end());
+  ASSERT_GE(in.exercise.size(), 5u);
+  EXPECT_EQ(Utf8(in.exercise.end()[-2]), "CRC = 0x906E");
+  EXPECT_EQ(Utf8(in.exercise[2]), "init                1111 1111 1111 1111  init 0xFFFF XOR les 16 premiers bits");
+  EXPECT_EQ(in.sheet_lines, in.exercise.size() - 2);
+  EXPECT_EQ(in.blank_margin, 20u);
+  // Q (line 3, under the init rows) and the two rows after R are to fill.
+  const std::size_t r = in.exercise.size() - 5;
+  for (std::size_t row : {std::size_t{3}, r, r + 1, r + 2}) {
+    EXPECT_NE(std::find(in.blank_rows.begin(), in.blank_rows.end(), row), in.blank_rows.end()) << row;
+  }
+  EXPECT_EQ(std::find(in.blank_rows.begin(), in.blank_rows.end(), std::size_t{2}), in.blank_rows.end())
+      << "init is given";
+  EXPECT_EQ(Utf8(in.verdict), "résidu 0xF0B8 attendu : trame acceptée");
 }
 
 // --- Failures leave the session as it was -------------------------------------------------
