@@ -1014,6 +1014,26 @@ TEST(DivisionSession, FreeParametersAreTakenOrRefusedWithAMessage) {
   s.Divide("123456789", "", Free("zz", "zz", true, true));
   EXPECT_EQ(s.GeneratorMessage(), "");
   EXPECT_FALSE(s.Variant().has_value());
+  // Picked again with those fields: refused, the textbook division kept, but
+  // « paramètres libres » stays picked so that its fields can be mended.
+  notices.Fired();
+  s.SetVariantChoice(free);
+  EXPECT_EQ(notices.Fired(), "1000");
+  EXPECT_EQ(s.VariantChoice(), free);
+  EXPECT_TRUE(s.FreeParametersEnabled());
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(s.Division().remainder(), 0x31C3u);
+  s.SetFreeParameters(Free("0", "0", true, true));
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x2189");
+  // The same with refin on a message of 12 bits: the box can be cleared.
+  s.SetVariantChoice(0);
+  s.Divide("100100011111", "");
+  s.SetVariantChoice(free);
+  EXPECT_EQ(s.VariantChoice(), free);
+  EXPECT_FALSE(s.Variant().has_value());
+  s.SetFreeParameters(Free("0", "0", false, true));
+  EXPECT_EQ(s.GeneratorMessage(), "");
+  EXPECT_TRUE(s.Variant().has_value());
 }
 
 TEST(DivisionSession, ANewGeneratorStartsOnItsTextbookDivision) {

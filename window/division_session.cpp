@@ -95,9 +95,12 @@ void DivisionSession::Take(std::string input, int choice, std::string typed, int
   } else {
     divisor = calc::DivisorOf(calc::kGenerators[static_cast<std::size_t>(choice)]);
   }
-  // Refused: the message and the division stay as they were.
-  const auto refuse = [&](bool keep_choice) {
-    const bool changed = message != generator_message_ || (!keep_choice && choice != choice_);
+  // Refused: the message and the division stay as they were. The list shows
+  // what was picked when its fields must be reachable to mend it: « autre »
+  // (its generator typed), « paramètres libres » (its values, its boxes).
+  const auto refuse = [&](bool keep_choice, bool free_picked = false) {
+    const bool changed = message != generator_message_ || (!keep_choice && choice != choice_) ||
+                         (free_picked && variant_choice != variant_choice_);
     generator_message_.swap(message);
     typed_generator_.swap(typed);
     free_ = std::move(free);
@@ -105,6 +108,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed, int
       choice_ = choice;
       variant_choice_ = 0;
     }
+    if (free_picked) variant_choice_ = variant_choice;
     if (changed) Fire({true, false, false, false});
   };
   if (!divisor) return refuse(false);
@@ -120,7 +124,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed, int
     const calc::ParsedHex xorout = calc::ParseHexParameter(free.xorout, divisor->degree, "xorout");
     if (!init.value || !xorout.value) {
       message = !init.value ? init.message : xorout.message;
-      return refuse(true);
+      return refuse(true, true);
     }
     variant = calc::PureParameters(*divisor);
     variant->init = *init.value;
@@ -133,7 +137,7 @@ void DivisionSession::Take(std::string input, int choice, std::string typed, int
   if (variant) {
     if (std::optional<std::string> refusal = calc::VariantRefusal(*variant, MessageBitCount(input))) {
       message = std::move(*refusal);
-      return refuse(true);
+      return refuse(true, variant_choice == static_cast<int>(models.size()) + 1);
     }
   }
   if (division_ && input == *input_ && *divisor == division_->divisor() && variant == variant_) {

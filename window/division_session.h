@@ -119,7 +119,10 @@ class DivisionSession {
   // The free parameters' fields and check boxes take input only while it is picked.
   bool FreeParametersEnabled() const { return variant_choice_ == FreeParametersChoice(); }
   // Picks an item of VariantItems(); « paramètres libres » takes
-  // TypedFreeParameters(). Refused as Divide refuses; anything else is ignored.
+  // TypedFreeParameters(). Refused as Divide refuses, the variant picked
+  // before staying picked, except « paramètres libres », which stays picked
+  // with the division as it was, so that its fields can be mended (as
+  // « autre » does for a typed generator). Anything else is ignored.
   void SetVariantChoice(int choice);
   // The same with the free parameters' fields as they are now.
   void SetVariantChoice(int choice, FreeParameters free);

@@ -265,8 +265,11 @@ void TFormDivision::ShowSummary() {
   for (forms::TControl* control : free_controls) control->SetEnabled(free);
   CheckRefin->SetChecked(s.TypedFreeParameters().refin);
   CheckRefout->SetChecked(s.TypedFreeParameters().refout);
-  LabelReceiver->SetCaption(s.ReceiverTitle());
-  LabelErrorAlone->SetCaption(s.ErrorAloneTitle());
+  // The views are named after these: renamed only when they change.
+  if (const std::string title = s.ReceiverTitle(); title != LabelReceiver->Caption()) LabelReceiver->SetCaption(title);
+  if (const std::string title = s.ErrorAloneTitle(); title != LabelErrorAlone->Caption()) {
+    LabelErrorAlone->SetCaption(title);
+  }
   Say(*LabelGeneratorMessage, s.GeneratorMessage());
 }
 
