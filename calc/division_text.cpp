@@ -5,16 +5,17 @@
 #include <stdexcept>
 
 #include "calc/calculate.h"
+#include "calc/crc_model.h"
 #include "calc/crc.h"
 #include "calc/french.h"
 #include "calc/generator_text.h"
 #include "calc/receiver.h"
+#include "calc/variant_division.h"
 
 namespace calc {
 
 namespace {
 
-constexpr std::size_t kHeaderLines = DivisionLayout::kHeaderLines;
 constexpr std::size_t kLinesPerStep = DivisionLayout::kLinesPerStep;
 
 std::size_t Digits(std::size_t value) {
@@ -50,6 +51,35 @@ DivisionLayout::DivisionLayout(const Division& division, const LayoutOptions& op
   margin_ = divisor_label_.size();
   if (division.appended() != 0) {
     appended_note_ = "  v : " + Counted(division.appended(), "zéro ajouté", "zéros ajoutés");
+  }
+  header_ = {Kind::kRuler, Kind::kQuotient, Kind::kVinculum, Kind::kDividend};
+  if (options_.variant) {
+    const CrcParameters& p = options_.variant->parameters;
+    const std::string n = std::to_string(p.width);
+    const std::string init = HexOfWidth(p.init, p.width);
+    if (p.init != 0) {
+      entering_label_ = (options_.variant->received ? "T" : p.refin ? "M'" : "M") + Ansi("·x") + n;
+      init_note_ = "  init " + init + " XOR " + Ansi(p.width == 1 ? "le premier bit" : "les " + n + " premiers bits");
+      header_.insert(header_.begin() + 1, {Kind::kEntering, Kind::kInit});
+      margin_ = std::max(margin_, entering_label_.size() + 1);
+    }
+    // After R, in the order the register goes through them.
+    std::uint32_t r = division.remainder();
+    if (p.refout) {
+      r = Reflect(r, p.width);
+      tail_.push_back({Ansi("R réfléchi"), r, false});
+    }
+    if (!options_.variant->received) {
+      if (p.xorout != 0) {
+        r ^= p.xorout & WidthMask(p.width);
+        tail_.push_back({"XOR " + HexOfWidth(p.xorout, p.width), r, false});
+      }
+      tail_.push_back({"CRC = " + HexOfWidth(r, p.width), 0, true});
+      tail_.push_back({WireBytesLine(p, r), 0, true});
+    }
+    for (const TailLine& line : tail_) {
+      if (!line.text) margin_ = std::max(margin_, line.label.size() + 1);
+    }
   }
   // Groups are counted from the right end, as if the first were full.
   offset_ = options_.grouped ? (4 - size % 4) % 4 : 0;
@@ -118,21 +148,30 @@ bool DivisionLayout::Hidden(std::size_t step) const {
   return none_shown_ || (!revealed_all_ && step > last_shown_);
 }
 
-std::size_t DivisionLayout::LineCount() const {
-  if (none_shown_) return kHeaderLines;
-  return kHeaderLines + std::max<std::size_t>(kLinesPerStep * blocks_, 1);
+std::size_t DivisionLayout::StepsEnd() const {
+  if (none_shown_) return HeaderLines();
+  return HeaderLines() + std::max<std::size_t>(kLinesPerStep * blocks_, 1);
 }
 
+std::size_t DivisionLayout::RowsEnd() const {
+  std::size_t end = StepsEnd();
+  if (!revealed_all_) return end;
+  for (const TailLine& line : tail_) end += line.text ? 0 : 1;
+  return end;
+}
+
+std::size_t DivisionLayout::LineCount() const { return StepsEnd() + (revealed_all_ ? tail_.size() : 0); }
+
 std::size_t DivisionLayout::LineOfStep(std::size_t k) const {
-  if (blocks_ == 0 || Hidden(k)) return LineCount() - 1;
+  if (blocks_ == 0 || Hidden(k)) return StepsEnd() - 1;
   const std::size_t shown = options_.compact ? Rank(std::min(k, division_.StepCount())) : k;
-  if (shown >= blocks_) return LineCount() - 1;
-  return kHeaderLines + kLinesPerStep * shown;
+  if (shown >= blocks_) return StepsEnd() - 1;
+  return HeaderLines() + kLinesPerStep * shown;
 }
 
 std::optional<std::size_t> DivisionLayout::StepOfLine(std::size_t line) const {
-  if (line < kHeaderLines || line >= LineCount() || blocks_ == 0) return std::nullopt;
-  const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
+  if (line < HeaderLines() || line >= StepsEnd() || blocks_ == 0) return std::nullopt;
+  const std::size_t shown = (line - HeaderLines()) / kLinesPerStep;
   return options_.compact ? Select(shown) : shown;
 }
 
@@ -169,7 +208,7 @@ DivisionLayout::Shape DivisionLayout::RemainderShape() const {
   return {Kind::kBits, "R", division_.StepCount(), size, division_.remainder(), {}};
 }
 
-DivisionLayout::Shape DivisionLayout::TailShape() const {
+DivisionLayout::Shape DivisionLayout::BoardShape() const {
   // Where a board stands after the last step shown: its remainder with the next
   // bit brought down, in every layout.
   const std::size_t k = last_shown_;
@@ -179,26 +218,40 @@ DivisionLayout::Shape DivisionLayout::TailShape() const {
   return {Kind::kBits, {}, k + 1, k + n + 2, (remainder << 1) | brought_down, {}};
 }
 
-DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
-  if (line >= LineCount()) throw std::out_of_range("no such line");
+DivisionLayout::Shape DivisionLayout::HeaderShape(Kind kind) const {
   const std::size_t size = division_.dividend().size();
   const std::size_t n = division_.width();
-  switch (line) {
-    case kRulerLine: return {Kind::kRuler, {}, 0, size, 0, {}};
-    case kQuotientLine: {
+  switch (kind) {
+    case Kind::kRuler: return {Kind::kRuler, {}, 0, size, 0, {}};
+    case Kind::kEntering: return {Kind::kEntering, entering_label_, 0, size, options_.variant->parameters.init, {}};
+    case Kind::kInit: return {Kind::kInit, "init", 0, n, options_.variant->parameters.init, init_note_};
+    case Kind::kQuotient: {
       const std::size_t first = std::min(n, size);
       if (none_shown_) return {Kind::kQuotient, "Q", first, first, 0, {}};
       return {Kind::kQuotient, "Q", first, revealed_all_ ? size : n + last_shown_ + 1, 0, {}};
     }
-    case kVinculumLine: return {Kind::kVinculum, {}, 0, size, 0, appended_note_};
-    case kDividendLine: return {Kind::kDividend, divisor_label_, 0, size, 0, {}};
-    default: break;
+    case Kind::kVinculum: return {Kind::kVinculum, {}, 0, size, 0, appended_note_};
+    default: return {Kind::kDividend, divisor_label_, 0, size, 0, {}};
   }
-  if (blocks_ == 0) return revealed_all_ ? RemainderShape() : TailShape();
+}
 
-  const std::size_t shown = (line - kHeaderLines) / kLinesPerStep;
+DivisionLayout::Shape DivisionLayout::TailShape(std::size_t i) const {
+  const TailLine& line = tail_[i];
+  if (line.text) return {Kind::kText, line.label, 0, 0, 0, {}};
+  // In R's columns, so that each reads under the one before.
+  return {Kind::kBits, line.label, division_.StepCount(), division_.dividend().size(), line.value, {}};
+}
+
+DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
+  if (line >= LineCount()) throw std::out_of_range("no such line");
+  const std::size_t n = division_.width();
+  if (line < HeaderLines()) return HeaderShape(header_[line]);
+  if (line >= StepsEnd()) return TailShape(line - StepsEnd());
+  if (blocks_ == 0) return revealed_all_ ? RemainderShape() : BoardShape();
+
+  const std::size_t shown = (line - HeaderLines()) / kLinesPerStep;
   const std::size_t k = options_.compact ? Select(shown) : shown;
-  switch ((line - kHeaderLines) % kLinesPerStep) {
+  switch ((line - HeaderLines()) % kLinesPerStep) {
     case 0: {
       // The quotient bit says which subtrahend, with no step recomputed.
       const std::uint64_t subtrahend = division_.quotient().Get(k) ? division_.divisor().bits : 0;
@@ -207,7 +260,7 @@ DivisionLayout::Shape DivisionLayout::ShapeOf(std::size_t line) const {
     case 1: return {Kind::kRule, {}, k, k + n + 1, 0, {}};
     default: break;
   }
-  if (shown + 1 == blocks_) return revealed_all_ ? RemainderShape() : TailShape();
+  if (shown + 1 == blocks_) return revealed_all_ ? RemainderShape() : BoardShape();
   if (options_.compact) {
     // What the next shown step divides: the bits up to it are brought down.
     const std::size_t next = Select(shown + 1);
@@ -233,11 +286,17 @@ std::size_t DivisionLayout::Length(const Shape& shape) const {
         options_.grouped ? (size + offset_) / (4 * ruler_every_) : size / ruler_every_;
     return numbers == 0 ? 0 : margin_ + RulerEnd(numbers) + 1;
   }
-  if (shape.first >= shape.last) return shape.label.size();
+  if (shape.kind == Kind::kText || shape.first >= shape.last) return shape.label.size();
   return margin_ + Place(shape.last - 1) + 1 + shape.note.size();
 }
 
-std::size_t DivisionLayout::Width() const { return LineLength(kVinculumLine); }
+std::size_t DivisionLayout::Width() const {
+  // The steps' rows stand within the dividend's columns: only these few can be longer.
+  std::size_t width = 0;
+  for (std::size_t line = 0; line < HeaderLines(); ++line) width = std::max(width, LineLength(line));
+  for (std::size_t line = StepsEnd(); line < LineCount(); ++line) width = std::max(width, LineLength(line));
+  return width;
+}
 
 void DivisionLayout::RenderRuler(std::size_t rel, std::size_t rel_end, std::string& out) const {
   const std::size_t start = out.size();
@@ -305,6 +364,13 @@ bool DivisionLayout::BitAt(const Shape& shape, std::size_t column) const {
   switch (shape.kind) {
     case Kind::kQuotient: return division_.quotient().Get(column - division_.width());
     case Kind::kDividend: return division_.dividend().Get(column);
+    case Kind::kEntering: {
+      // The dividend with init taken back out of its first n bits.
+      const std::size_t n = division_.width();
+      const bool init = column < n && ((shape.value >> (n - 1 - column)) & 1u);
+      return division_.dividend().Get(column) != init;
+    }
+    case Kind::kInit:
     case Kind::kSubtrahend:
     case Kind::kBits: return (shape.value >> (shape.last - 1 - column)) & 1u;
     default: return false;
@@ -312,6 +378,10 @@ bool DivisionLayout::BitAt(const Shape& shape, std::size_t column) const {
 }
 
 void DivisionLayout::Render(const Shape& shape, std::size_t first, std::size_t end, std::string& out) const {
+  if (shape.kind == Kind::kText) {
+    out.append(shape.label.substr(first, end - first));
+    return;
+  }
   std::size_t p = first;
   for (; p < end && p < margin_; ++p) out.push_back(p < shape.label.size() ? shape.label[p] : ' ');
   if (p == end) return;
@@ -325,9 +395,12 @@ void DivisionLayout::Render(const Shape& shape, std::size_t first, std::size_t e
       return RenderColumns(shape, p, end, out, [](std::size_t) { return '-'; });
     case Kind::kQuotient:
     case Kind::kDividend:
+    case Kind::kEntering:
+    case Kind::kInit:
     case Kind::kSubtrahend:
     case Kind::kBits:
       return RenderColumns(shape, p, end, out, [&](std::size_t c) { return BitAt(shape, c) ? '1' : '0'; });
+    case Kind::kText: return;
   }
 }
 
@@ -355,24 +428,24 @@ std::string DivisionLayout::LineSlice(std::size_t line, std::size_t first, std::
 // --- Marks --------------------------------------------------------------------------
 
 std::optional<std::size_t> DivisionLayout::DividedLine(std::size_t k) const {
-  if (!options_.compact) return k == 0 ? kDividendLine : kHeaderLines + kLinesPerStep * (k - 1) + 2;
+  if (!options_.compact) return k == 0 ? DividendLine() : HeaderLines() + kLinesPerStep * (k - 1) + 2;
   // A step the compact layout leaves out divides bits no row shows.
   if (!division_.quotient().Get(k)) return std::nullopt;
   const std::size_t shown = Rank(k);
   if (shown >= blocks_) return std::nullopt;
   // Before the first step shown every quotient bit is 0: its bits are the dividend's.
-  return shown == 0 ? kDividendLine : kHeaderLines + kLinesPerStep * (shown - 1) + 2;
+  return shown == 0 ? DividendLine() : HeaderLines() + kLinesPerStep * (shown - 1) + 2;
 }
 
 std::optional<std::size_t> DivisionLayout::RemainderLine(std::size_t k) const {
-  if (!options_.compact) return kHeaderLines + kLinesPerStep * k + 2;
+  if (!options_.compact) return HeaderLines() + kLinesPerStep * k + 2;
   if (division_.quotient().Get(k)) {
     const std::size_t shown = Rank(k);
-    if (shown < blocks_) return kHeaderLines + kLinesPerStep * shown + 2;
+    if (shown < blocks_) return HeaderLines() + kLinesPerStep * shown + 2;
     return std::nullopt;
   }
   // The board after a step left out: the last line, while it ends the steps shown.
-  if (!revealed_all_ && k == last_shown_) return LineCount() - 1;
+  if (!revealed_all_ && k == last_shown_) return StepsEnd() - 1;
   return std::nullopt;
 }
 
@@ -382,11 +455,11 @@ std::vector<DivisionLayout::ColumnRun> DivisionLayout::StepColumns(std::size_t l
   if (waiting_ == step) {
     // What it divides stands on the last line: the dividend, or the row the
     // step before it left.
-    if (line == LineCount() - 1) runs.push_back({step, step + n + 1, Mark::kDivided});
+    if (line == StepsEnd() - 1) runs.push_back({step, step + n + 1, Mark::kDivided});
     return runs;
   }
   if (step >= division_.StepCount() || Hidden(step)) return runs;
-  if (line == kQuotientLine) {
+  if (line == QuotientLine()) {
     runs.push_back({n + step, n + step + 1, Mark::kQuotientBit});
     return runs;
   }
@@ -409,7 +482,7 @@ std::vector<MarkRun> DivisionLayout::Marks(std::size_t line, std::size_t first, 
   // Column runs, each over its characters (the blanks inside it included).
   std::vector<ColumnRun> runs = StepColumns(line, step);
   const std::size_t size = division_.dividend().size();
-  if (flipped != nullptr && line == kDividendLine && flipped->size() == size && size != 0) {
+  if (flipped != nullptr && line == DividendLine() && flipped->size() == size && size != 0) {
     // Only the columns in the slice are read.
     std::size_t c = 0;
     if (first > margin_) {
@@ -479,7 +552,7 @@ std::string DivisionLayout::SpokenMarks(std::size_t line, std::size_t step, cons
     }
   }
   const std::size_t size = division_.dividend().size();
-  if (flipped != nullptr && line == kDividendLine && flipped->size() == size && !flipped->IsZero()) {
+  if (flipped != nullptr && line == DividendLine() && flipped->size() == size && !flipped->IsZero()) {
     parts.push_back(FlippedPositionsText(*flipped));
   }
   std::string spoken;
@@ -512,6 +585,29 @@ std::string StepLine(const DivisionLayout& layout, std::size_t k) {
     const std::size_t column = k + division.width() + 1;
     line += Ansi(", bit abaissé ") + (division.dividend().Get(column) ? "1" : "0") + " (position " +
             std::to_string(column + 1) + ")";
+  }
+  // A variant's steps before and after the division, where they apply.
+  if (const std::optional<VariantOptions>& variant = layout.options().variant) {
+    const CrcParameters& p = variant->parameters;
+    if (k == 0 && p.init != 0) {
+      line += " ; init " + HexOfWidth(p.init, p.width) + Ansi(" déjà mis en XOR sur les ") +
+              std::to_string(p.width) + " premiers bits";
+    }
+    if (k + 1 == division.StepCount()) {
+      std::uint32_t r = division.remainder();
+      std::string after;
+      if (p.refout) {
+        r = Reflect(r, p.width);
+        after += Ansi(", R réfléchi");
+      }
+      if (variant->received) {
+        if (p.refout) line += " ; puis" + after.substr(1) + " : " + HexOfWidth(r, p.width);
+      } else {
+        if (p.xorout != 0) after += ", XOR " + HexOfWidth(p.xorout, p.width);
+        line += " ; puis" + (after.empty() ? std::string() : after.substr(1) + ",") + " CRC = " +
+                HexOfWidth(VariantCrc(p, division.remainder()), p.width);
+      }
+    }
   }
   return line;
 }
@@ -559,37 +655,75 @@ std::string CappedBits(std::size_t count, std::size_t max_bits, BitOf bit) {
 Summary::Summary(const Division& division, const SummaryOptions& options)
     : division_(division), options_(options) {
   const bool is_message = division.appended() != 0;
-  note_ = is_message && CalculRefusalNote(options.input).has_value();
-  if (is_message && !options.input.empty() && !IsBinaryString(options.input)) characters_ = options.input.size();
-  frame_ = is_message && division.appended() == division.width() && !options.hide_result;
-  if (!options.hide_result) check_line_ = CheckLine(division, options.dividend_name);
+  const VariantOptions* variant = options.variant ? &*options.variant : nullptr;
+  const bool received = variant != nullptr && variant->received;
+  const bool sent = is_message && !received;
+  before_ = {Kind::kPolynomial, Kind::kGenerator, Kind::kNotations};
+  if (sent && CalculRefusalNote(options.input).has_value()) before_.push_back(Kind::kNote);
+  if (variant != nullptr) before_.push_back(Kind::kVariant);
+  before_.push_back(Kind::kDividend);
+  if (sent && !options.input.empty() && !IsBinaryString(options.input)) characters_ = options.input.size();
+  if (variant != nullptr && variant->parameters.refin && !received) after_.push_back(Kind::kEntering);
+  if (variant != nullptr && variant->parameters.init != 0) after_.push_back(Kind::kInit);
+  if (options.hide_result) {
+    after_.push_back(Kind::kWaits);
+    return;
+  }
+  std::string name(options.dividend_name);
+  if (variant != nullptr) {
+    // The dividend VariantDividend made: init·x^|M| XOR M'·x^n.
+    const CrcParameters& p = variant->parameters;
+    if (name.empty()) name = received ? "T" : p.refin ? "M'" : "M";
+    if (name.find(' ') != std::string::npos) name = "(" + name + ")";
+    name += Ansi("·x") + std::to_string(p.width);
+    if (p.init != 0) name = Ansi("init·x") + std::to_string(division.dividend().size() - division.appended()) + " XOR " + name;
+  }
+  check_line_ = CheckLine(division, name);
+  for (Kind kind : {Kind::kQuotient, Kind::kQuotientPolynomial, Kind::kRemainder, Kind::kRemainderPolynomial,
+                    Kind::kCheck}) {
+    after_.push_back(kind);
+  }
+  if (variant == nullptr) {
+    if (is_message && division.appended() == division.width()) after_.push_back(Kind::kFrame);
+    return;
+  }
+  const CrcParameters& p = variant->parameters;
+  if (p.refout) after_.push_back(Kind::kReflected);
+  if (received) {
+    after_.push_back(Kind::kResidue);
+    return;
+  }
+  if (p.xorout != 0) after_.push_back(Kind::kXorout);
+  for (Kind kind : {Kind::kCrc, Kind::kWire, Kind::kFrame}) after_.push_back(kind);
 }
 
-std::size_t Summary::LineCount() const {
-  const std::size_t result = options_.hide_result ? 1 : 5 + (frame_ ? 1 : 0);
-  return 3 + (note_ ? 1 : 0) + characters_ + result;
-}
+std::size_t Summary::LineCount() const { return before_.size() + characters_ + after_.size(); }
 
 Summary::Kind Summary::KindOf(std::size_t line, std::size_t& character) const {
   if (line >= LineCount()) throw std::out_of_range("no such summary line");
-  if (line == 0) return Kind::kPolynomial;
-  if (line == 1) return Kind::kGenerator;
-  std::size_t next = 2;
-  if (note_) {
-    if (line == next) return Kind::kNote;
-    ++next;
-  }
-  if (line == next) return Kind::kDividend;
-  ++next;
-  if (line < next + characters_) {
-    character = line - next;
+  if (line < before_.size()) return before_[line];
+  line -= before_.size();
+  if (line < characters_) {
+    character = line;
     return Kind::kCharacter;
   }
-  next += characters_;
-  if (options_.hide_result) return Kind::kWaits;
-  static constexpr Kind kResult[] = {Kind::kQuotient, Kind::kQuotientPolynomial, Kind::kRemainder,
-                                     Kind::kRemainderPolynomial, Kind::kCheck, Kind::kFrame};
-  return kResult[line - next];
+  return after_[line - characters_];
+}
+
+bool Summary::EnteringBit(std::size_t i) const {
+  // The dividend with init taken back out of its first n bits.
+  const bool bit = division_.dividend().Get(i);
+  if (!options_.variant || i >= division_.width()) return bit;
+  const CrcParameters& p = options_.variant->parameters;
+  return bit != (((p.init >> (p.width - 1 - i)) & 1u) != 0);
+}
+
+bool Summary::MessageBit(std::size_t i) const {
+  // Each byte entered low bit first with refin: bit i of M is M'`s bit 7 - i of its byte.
+  if (options_.variant && options_.variant->parameters.refin && !options_.variant->received) {
+    return EnteringBit(i - i % 8 + (7 - i % 8));
+  }
+  return EnteringBit(i);
 }
 
 std::string Summary::Line(std::size_t line) const {
@@ -600,22 +734,35 @@ std::string Summary::Line(std::size_t line) const {
   const std::size_t n = d.width();
   const BitVector& dividend = d.dividend();
   const std::size_t message_size = dividend.size() - d.appended();
+  const auto capped = [&](std::size_t count, auto bit) { return CappedBits(count, options_.max_bits, bit); };
   switch (kind) {
     case Kind::kPolynomial: return "g(x) = " + PolynomialText(g);
     case Kind::kGenerator:
       return "g = " + DivisorBitString(g) + " (" + Counted(n + 1, "bit", "bits") + "), " + HexText(g);
+    case Kind::kNotations: return NotationsLine(g);
     case Kind::kNote: return *CalculRefusalNote(options_.input);
+    case Kind::kVariant: return VariantLine(options_.variant->parameters);
     case Kind::kDividend: {
-      const std::string name = !options_.dividend_name.empty() ? std::string(options_.dividend_name)
-                               : d.appended() != 0             ? "M"
-                                                               : "T";
-      return name + " = " +
-             CappedBits(message_size, options_.max_bits, [&](std::size_t i) { return dividend.Get(i); });
+      const bool received = options_.variant && options_.variant->received;
+      const std::string name = !options_.dividend_name.empty()    ? std::string(options_.dividend_name)
+                               : d.appended() != 0 && !received ? "M"
+                                                                : "T";
+      return name + " = " + capped(message_size, [&](std::size_t i) { return MessageBit(i); });
     }
-    case Kind::kCharacter: return CharacterLine(options_.input, character);
+    case Kind::kCharacter:
+      return CharacterLine(options_.input, character, options_.variant && options_.variant->parameters.refin);
+    case Kind::kEntering:
+      return "M' = " + capped(message_size, [&](std::size_t i) { return EnteringBit(i); }) +
+             Ansi(" : les octets réfléchis un à un, les bits qui entrent dans la division");
+    case Kind::kInit: {
+      const CrcParameters& p = options_.variant->parameters;
+      return "init " + HexOfWidth(p.init, p.width) + " XOR " +
+             Ansi(p.width == 1 ? "le premier bit" : "les " + std::to_string(p.width) + " premiers bits") +
+             " : dividende = " + capped(dividend.size(), [&](std::size_t i) { return dividend.Get(i); });
+    }
     case Kind::kWaits: return Ansi("Q et R : à trouver pas à pas");
     case Kind::kQuotient:
-      return "Q = " + CappedBits(d.StepCount(), options_.max_bits, [&](std::size_t i) { return d.quotient().Get(i); });
+      return "Q = " + capped(d.StepCount(), [&](std::size_t i) { return d.quotient().Get(i); });
     case Kind::kQuotientPolynomial: return "Q(x) = " + PolynomialOfBits(d.quotient());
     case Kind::kRemainder: return "R = " + GroupedBits(d.remainder(), static_cast<unsigned>(n));
     case Kind::kRemainderPolynomial: {
@@ -624,11 +771,41 @@ std::string Summary::Line(std::size_t line) const {
       return "R(x) = " + PolynomialOfBits(r);
     }
     case Kind::kCheck: return check_line_;
+    case Kind::kReflected: {
+      const std::uint32_t r = Reflect(d.remainder(), static_cast<unsigned>(n));
+      return Ansi("R réfléchi = ") + GroupedBits(r, static_cast<unsigned>(n)) + ", " +
+             HexOfWidth(r, static_cast<unsigned>(n));
+    }
+    case Kind::kXorout: {
+      const CrcParameters& p = options_.variant->parameters;
+      const std::uint32_t crc = VariantCrc(p, d.remainder());
+      return "XOR " + HexOfWidth(p.xorout, p.width) + " : " + GroupedBits(crc, p.width);
+    }
+    case Kind::kCrc: {
+      const CrcParameters& p = options_.variant->parameters;
+      return "CRC = " + HexOfWidth(VariantCrc(p, d.remainder()), p.width);
+    }
+    case Kind::kWire: {
+      const CrcParameters& p = options_.variant->parameters;
+      return WireBytesLine(p, VariantCrc(p, d.remainder()));
+    }
+    case Kind::kResidue: {
+      const CrcParameters& p = options_.variant->parameters;
+      return Ansi("résidu ") + HexOfWidth(Residue(p), p.width) + Ansi(" attendu d'une trame intacte");
+    }
     case Kind::kFrame: {
+      if (options_.variant) {
+        // M' then the CRC's bits as the sender appends them, read in place.
+        const CrcParameters& p = options_.variant->parameters;
+        const std::uint32_t appended = AppendedCrcBits(p, VariantCrc(p, d.remainder()));
+        return std::string(p.refin ? "T = M'" : "T = M") + Ansi(" suivi du CRC (ordre de la division) = ") +
+               capped(message_size + n, [&](std::size_t i) {
+                 return i < message_size ? EnteringBit(i) : ((appended >> (message_size + n - 1 - i)) & 1u) != 0;
+               });
+      }
       // T = M followed by R's n bits, read in place: no copy of M is made.
       const std::uint32_t r = d.remainder();
-      return Ansi("T = M·x") + std::to_string(n) + " + R = " +
-             CappedBits(message_size + n, options_.max_bits, [&](std::size_t i) {
+      return Ansi("T = M·x") + std::to_string(n) + " + R = " + capped(message_size + n, [&](std::size_t i) {
                return i < message_size ? dividend.Get(i) : ((r >> (message_size + n - 1 - i)) & 1u) != 0;
              });
     }
@@ -646,7 +823,7 @@ std::vector<std::string> SummaryLines(const Division& division, const SummaryOpt
 
 // --- Texts --------------------------------------------------------------------------
 
-std::string CharacterLine(std::string_view text, std::size_t i) {
+std::string CharacterLine(std::string_view text, std::size_t i, bool reflected) {
   if (i >= text.size()) throw std::out_of_range("no such character");
   static const char kHex[] = "0123456789ABCDEF";
   const auto code = static_cast<unsigned char>(text[i]);
@@ -667,7 +844,9 @@ std::string CharacterLine(std::string_view text, std::size_t i) {
   line += number + "  " + shown + std::string(8 - shown.size(), ' ');
   const std::string decimal = std::to_string(code);
   line += std::string(3 - decimal.size(), ' ') + decimal + "  0x" + kHex[code >> 4] + kHex[code & 0xF];
-  return line + "  " + GroupedBits(code, 8);
+  line += "  " + GroupedBits(code, 8);
+  if (reflected) line += "  entre " + GroupedBits(Reflect(code, 8), 8);
+  return line;
 }
 
 std::optional<std::string> CalculRefusalNote(std::string_view input) {
@@ -676,7 +855,8 @@ std::optional<std::string> CalculRefusalNote(std::string_view input) {
 }
 
 std::string DivisionText(const Division& division, const TextOptions& options) {
-  const Summary summary(division, {options.input, options.dividend_name, options.hide_result, options.max_bits});
+  const Summary summary(division, {options.input, options.dividend_name, options.hide_result, options.max_bits,
+                                   options.layout.variant});
   std::string text;
   for (std::size_t i = 0; i < summary.LineCount(); ++i) text += summary.Line(i) + "\n";
   text += "\n";

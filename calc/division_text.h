@@ -11,9 +11,26 @@
 #include <vector>
 
 #include "calc/bit_vector.h"
+#include "calc/crc_model.h"
 #include "calc/division.h"
 
 namespace calc {
+
+// A protocol's division (calc/variant_division.h): its dividend is
+// VariantDividend(parameters, M'), the n last bits appended. Its layout shows
+// M'·x^n and init over its first n bits above the quotient (no such rows when
+// init is 0), and after R the register reflected (refout), XORed with xorout,
+// the CRC in hexadecimal and its bytes on the wire; its summary the message,
+// M' (refin), the dividend, and the same steps after R. `received`: the
+// division is a receiver's, of the frame M' then the CRC's bits: after R only
+// the register reflected (refout), which is the residue; no CRC, no bytes.
+struct VariantOptions {
+  CrcParameters parameters;
+  bool received = false;
+  friend bool operator==(const VariantOptions& a, const VariantOptions& b) {
+    return a.parameters == b.parameters && a.received == b.received;
+  }
+};
 
 // How a division is laid out.
 struct LayoutOptions {
@@ -32,6 +49,8 @@ struct LayoutOptions {
   // board did before it (its quotient bit and its rows left out; at step 0, no
   // row at all), and its marks show only the bits it divides.
   bool waiting = false;
+  // None: the textbook division.
+  std::optional<VariantOptions> variant = std::nullopt;
 };
 
 // Groups of four are on by default past 32 bits of dividend.
@@ -94,13 +113,14 @@ class DivisionLayout {
  public:
   // Each step's rows: its subtrahend, the rule and the remainder under it.
   static constexpr std::size_t kLinesPerStep = 3;
-  // The lines above the first step's: the ruler, Q, the rule over the dividend
-  // (with the appended zeros marked) and the dividend.
+  // The lines above the first step's: the ruler, for a variant with an init
+  // M'·x^n and init, then Q, the rule over the dividend (with the appended
+  // zeros marked) and the dividend. Four of them for the textbook division.
   static constexpr std::size_t kRulerLine = 0;
-  static constexpr std::size_t kQuotientLine = 1;
-  static constexpr std::size_t kVinculumLine = 2;
-  static constexpr std::size_t kDividendLine = 3;
-  static constexpr std::size_t kHeaderLines = 4;
+  std::size_t QuotientLine() const { return header_.size() - 3; }
+  std::size_t VinculumLine() const { return header_.size() - 2; }
+  std::size_t DividendLine() const { return header_.size() - 1; }
+  std::size_t HeaderLines() const { return header_.size(); }
 
   DivisionLayout(const Division& division, const LayoutOptions& options);
   // All the steps, grouped, as the layout was before its options: a dividend
@@ -112,7 +132,7 @@ class DivisionLayout {
 
   std::size_t LineCount() const;
   std::size_t LineLength(std::size_t line) const;
-  // The longest line's length (the rule over the dividend, with its note).
+  // The longest line's length (of the lines above the steps and after R).
   std::size_t Width() const;
   std::string Line(std::size_t line) const;
   // Characters [first, first + count) of a line, cut at its end: what a view
@@ -121,12 +141,18 @@ class DivisionLayout {
 
   // The number of steps whose rows are laid out, and the line of the first row
   // of step k (its subtrahend); in the compact layout, of the first shown step
-  // at or after k. A step past the last laid out gives the last line. Revealing
-  // steps adds lines below and moves none of these.
+  // at or after k. A step past the last laid out gives the last line of the
+  // steps' rows (R, when all are laid out: a variant's lines after R follow
+  // it). Revealing steps adds lines below and moves none of these.
   std::size_t ShownSteps() const { return blocks_; }
   std::size_t LineOfStep(std::size_t k) const;
-  // The step whose rows hold `line`; none for the lines above the first step's
-  // and for the remainder's line when no step is laid out.
+  // One past the steps' rows (past R): a variant's lines after R start there.
+  std::size_t StepsEnd() const;
+  // One past the last line that stands in the dividend's columns: a variant's
+  // lines of text (the CRC, its bytes) follow.
+  std::size_t RowsEnd() const;
+  // The step whose rows hold `line`; none for the lines above the first step's,
+  // for the remainder's line when no step is laid out and for the lines after R.
   std::optional<std::size_t> StepOfLine(std::size_t line) const;
   // The last step laid out (shown_steps, or the last step), when there is one.
   std::optional<std::size_t> LastShownStep() const;
@@ -161,7 +187,9 @@ class DivisionLayout {
   std::string StepRemainderText(std::size_t k) const;
 
  private:
-  enum class Kind { kRuler, kQuotient, kVinculum, kDividend, kSubtrahend, kRule, kBits };
+  // kEntering: M'·x^n; kInit: init's n bits over its first n; kText: a line
+  // that is its label, outside the columns (the CRC, its bytes).
+  enum class Kind { kRuler, kEntering, kInit, kQuotient, kVinculum, kDividend, kSubtrahend, kRule, kBits, kText };
   struct Shape {
     Kind kind;
     std::string_view label;
@@ -171,8 +199,10 @@ class DivisionLayout {
     std::string_view note;
   };
   Shape ShapeOf(std::size_t line) const;
+  Shape HeaderShape(Kind kind) const;
+  Shape TailShape(std::size_t i) const;  // the i-th line after R
   Shape RemainderShape() const;
-  Shape TailShape() const;
+  Shape BoardShape() const;
   std::size_t Length(const Shape& shape) const;
   std::size_t Place(std::size_t column) const;  // CharacterOfColumn less the margin
   // Characters [first, end) of the line `shape` describes, appended to `out`.
@@ -209,18 +239,31 @@ class DivisionLayout {
   std::size_t offset_ = 0;  // grouped: columns a full first group would have before column 0
   std::string divisor_label_;
   std::string appended_note_;
+  std::vector<Kind> header_;  // the lines above the steps', in order
+  // A variant's: labels and notes of its rows, and its lines after R.
+  std::string entering_label_;
+  std::string init_note_;
+  struct TailLine {
+    std::string label;
+    std::uint32_t value;  // a row of R's columns; a kText line has none
+    bool text;
+  };
+  std::vector<TailLine> tail_;
   std::size_t ruler_every_;  // bits (ungrouped) or groups (grouped) between two numbers
   std::vector<std::size_t> ranks_;  // compact only: quotient bits 1 before each word
   std::size_t ones_ = 0;
 };
 
-// The summary above a division: the generator three ways, the note when the
-// main window would refuse the input, the dividend, a text's characters one a
-// line, Q and Q(x), R and R(x), the check M·x^n = Q·g XOR R, and for a
-// message the frame T = M·x^n + R. Bit strings are written whole up to
-// `max_bits`, then « … » and their count; a polynomial up to kSummaryTerms
-// terms. Lines are made when asked for: a text of millions of characters has
-// as many lines, none stored. Texts are Windows-1252.
+// The summary above a division: the generator three ways and in every
+// notation, the note when the main window would refuse the input, for a
+// variant its parameters, the dividend, a text's characters one a line, for a
+// variant M' (refin) and init over it, Q and Q(x), R and R(x), the check
+// M·x^n = Q·g XOR R, then for a variant R reflected (refout), XORed with
+// xorout, the CRC and its bytes on the wire, and for a message the frame T
+// (M·x^n + R; a variant's M' then the CRC's bits). Bit strings are written
+// whole up to `max_bits`, then « … » and their count; a polynomial up to
+// kSummaryTerms terms. Lines are made when asked for: a text of millions of
+// characters has as many lines, none stored. Texts are Windows-1252.
 inline constexpr std::size_t kSummaryBits = 256;
 inline constexpr std::size_t kSummaryTerms = 32;
 struct SummaryOptions {
@@ -233,6 +276,8 @@ struct SummaryOptions {
   // An exercise: Q, R, the check and T wait, one line says so.
   bool hide_result = false;
   std::size_t max_bits = kSummaryBits;
+  // None: the textbook division.
+  std::optional<VariantOptions> variant = std::nullopt;
 };
 // Keeps references to the division and to the options' texts, which must
 // outlive it. The check multiplies Q back once, here, unless the result is hidden.
@@ -243,15 +288,20 @@ class Summary {
   std::string Line(std::size_t line) const;  // throws std::out_of_range past the end
 
  private:
-  enum class Kind { kPolynomial, kGenerator, kNote, kDividend, kCharacter, kWaits,
-                    kQuotient, kQuotientPolynomial, kRemainder, kRemainderPolynomial, kCheck, kFrame };
+  enum class Kind { kPolynomial, kGenerator, kNotations, kNote, kVariant, kDividend, kCharacter, kEntering,
+                    kInit, kWaits, kQuotient, kQuotientPolynomial, kRemainder, kRemainderPolynomial, kCheck,
+                    kReflected, kXorout, kCrc, kWire, kResidue, kFrame };
   Kind KindOf(std::size_t line, std::size_t& character) const;
+  // Bit i of the message as typed, of M' as it enters, of T's frame.
+  bool MessageBit(std::size_t i) const;
+  bool EnteringBit(std::size_t i) const;
 
   const Division& division_;
   SummaryOptions options_;
-  bool note_ = false;
+  // The lines before a text's characters and after them.
+  std::vector<Kind> before_;
+  std::vector<Kind> after_;
   std::size_t characters_ = 0;
-  bool frame_ = false;
   std::string check_line_;
 };
 std::vector<std::string> SummaryLines(const Division& division, const SummaryOptions& options);
@@ -269,6 +319,7 @@ struct TextOptions {
   // Only the layout's first lines: an exercise stops where its view stops.
   std::size_t max_lines = SIZE_MAX;
   std::size_t max_bits = kSummaryBits;  // as SummaryOptions
+  // A variant's division (layout.variant) is summarised as one.
 };
 std::string DivisionText(const Division& division, const TextOptions& options);
 
@@ -284,8 +335,9 @@ std::string PolynomialOfBits(const BitVector& bits, std::size_t max_terms = kSum
 
 // Character i of a text (i < text.size()) as a line: its position from 1, the
 // character (named when it shows nothing), its code in decimal and hexadecimal
-// and its eight bits: "   1  A        65  0x41  0100 0001".
-std::string CharacterLine(std::string_view text, std::size_t i);
+// and its eight bits: "   1  A        65  0x41  0100 0001"; `reflected` adds
+// the bits as they enter a division with refin: "  entre 1000 0010".
+std::string CharacterLine(std::string_view text, std::size_t i, bool reflected = false);
 
 // The line the view shows for an input the calcul would refuse, none otherwise.
 std::optional<std::string> CalculRefusalNote(std::string_view input);

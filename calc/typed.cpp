@@ -84,4 +84,37 @@ ParsedPosition ParsePosition(std::string_view typed, std::size_t size, std::stri
   return {*position - 1, {}};
 }
 
+ParsedHex ParseHexParameter(std::string_view typed, unsigned width, std::string_view name) {
+  const std::string field = Ansi(name) + " : ";
+  const std::string how = Ansi("tapez un nombre hexadécimal, 0x") + std::string((width + 3) / 4, 'F') + " par exemple";
+  std::size_t first = 0;
+  std::size_t last = typed.size();
+  while (first < last && IsBlank(typed[first])) ++first;
+  while (last > first && IsBlank(typed[last - 1])) --last;
+  std::string_view digits = typed.substr(first, last - first);
+  if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+  if (digits.empty()) return {std::nullopt, field + how};
+  // Read digit by digit, stopping as soon as the value no longer fits: a long
+  // paste costs no more than the register's width.
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return {std::nullopt, field + Ansi("« ") + QuotedPrefix(typed) + Ansi(" » n'est pas hexadécimal, ") + how};
+    }
+    value = value << 4 | digit;
+    if (value >> width != 0) {
+      return {std::nullopt, field + Ansi("« ") + QuotedPrefix(typed) + Ansi(" » ne tient pas sur ") +
+                                Counted(width, "bit", "bits")};
+    }
+  }
+  return {static_cast<std::uint32_t>(value), {}};
+}
+
 }  // namespace calc

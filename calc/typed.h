@@ -3,6 +3,7 @@
 #define VORELK_CALC_TYPED_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,18 @@ struct ParsedPosition {
   std::string message;
 };
 ParsedPosition ParsePosition(std::string_view typed, std::size_t size, std::string_view where = "la trame");
+
+// A CRC parameter (init, xorout) typed in hexadecimal for a register of
+// `width` bits (1 to 32): digits of any case, with or without 0x, blanks and
+// tabs around them. Either `value` is set or `message` says why not, naming
+// the field `name` (UTF-8): « init : « FFFFF » ne tient pas sur 16 bits »,
+// « xorout : tapez un nombre hexadécimal, 0xFFFF par exemple ». Leading zeros
+// are allowed; a value of more than `width` bits is refused, never cut.
+struct ParsedHex {
+  std::optional<std::uint32_t> value;
+  std::string message;
+};
+ParsedHex ParseHexParameter(std::string_view typed, unsigned width, std::string_view name);
 
 }  // namespace calc
 

@@ -1,6 +1,7 @@
 /* division_session_test.cpp -- the « Division pas à pas » window's behaviour, without a display */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -10,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "calc/crc_model.h"
 #include "calc/generators.h"
+#include "calc/variant_division.h"
 #include "tests/ansi_text.h"
 #include "tests/reference_crc.h"
+#include "window/division_handout.h"
 #include "window/division_session.h"
 
 // --- Memory that runs out on demand ------------------------------------------------------
@@ -864,6 +868,253 @@ TEST(DivisionSession, AMillionCharacterTextOpensAndJumpsToItsLastStep) {
   EXPECT_NE(s.Received().remainder(), 0u);
 }
 
+// --- The variant -------------------------------------------------------------------------
+
+DivisionSession::FreeParameters Free(const char* init, const char* xorout, bool refin, bool refout) {
+  DivisionSession::FreeParameters free;
+  free.init = init;
+  free.xorout = xorout;
+  free.refin = refin;
+  free.refout = refout;
+  return free;
+}
+
+TEST(DivisionSession, TheVariantsOfferedAreTheGeneratorsOwn) {
+  struct Case {
+    calc::GeneratorSelection selection;
+    const char* typed;  // picks « autre » when set
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {Checked({0}), nullptr,
+       {"division du manuel (CRC-16/XMODEM)", "CRC-16/KERMIT", "CRC-16/IBM-3740", "CRC-16/IBM-SDLC (HDLC, X.25)",
+        "paramètres libres"}},
+      {Checked({4}), nullptr,
+       {"division du manuel (CRC-32 pur)", "CRC-32/ISO-HDLC (Ethernet FCS)", "CRC-32/BZIP2", "CRC-32/MPEG-2",
+        "CRC-32/JAMCRC", "paramètres libres"}},
+      {Checked({5}), nullptr, {"division du manuel (CRC-15/CAN)", "paramètres libres"}},
+      {Checked({0}), "10011", {"division du manuel", "paramètres libres"}},
+  };
+  for (const Case& c : cases) {
+    DivisionSession s("123456789", c.selection);
+    if (c.typed != nullptr) s.SetTypedGenerator(c.typed);
+    std::vector<std::string> items;
+    for (const std::string& item : s.VariantItems()) items.push_back(Utf8(item));
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(s.VariantChoice(), 0);
+    EXPECT_EQ(s.FreeParametersChoice(), static_cast<int>(c.items.size()) - 1);
+    EXPECT_FALSE(s.FreeParametersEnabled());
+    EXPECT_FALSE(s.Variant().has_value());
+  }
+}
+
+TEST(DivisionSession, APickedVariantIsDividedAsTheProtocolDoes) {
+  DivisionSession s("123456789", {});
+  Notices notices(s);
+  s.SetVariantChoice(1);
+  EXPECT_EQ(notices.Fired(), "1111");
+  EXPECT_EQ(s.VariantChoice(), 1);
+  ASSERT_TRUE(s.Variant().has_value());
+  EXPECT_TRUE(*s.Variant() == calc::FindModel("CRC-16/KERMIT")->parameters);
+  const std::vector<std::string> lines = Lines(s, View::kDivision);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], "CRC = 0x2189");
+  EXPECT_EQ(lines.back(), "octets sur la ligne : 89 21 (octet de poids faible d'abord)");
+  EXPECT_EQ(Utf8(s.SummaryLine(4)), "variante CRC-16/KERMIT : init 0x0000, entrée réfléchie, sortie réfléchie, "
+                                    "XOR final 0x0000");
+  s.Last();
+  const std::string step = Utf8(s.StepLineText());
+  EXPECT_EQ(step.substr(step.find(" ; ")), " ; puis R réfléchi, CRC = 0x2189");
+  const std::string copy = Utf8(s.CopyText());
+  EXPECT_NE(copy.find("\nCRC = 0x2189\n"), std::string::npos);
+  notices.Fired();
+  // The same again changes nothing; the textbook division comes back.
+  s.SetVariantChoice(1);
+  EXPECT_EQ(notices.Fired(), "0000");
+  s.SetVariantChoice(0);
+  EXPECT_EQ(notices.Fired(), "1111");
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(s.Division().remainder(), 0x31C3u);
+  for (int refused : {-1, 5}) s.SetVariantChoice(refused);
+  EXPECT_EQ(s.VariantChoice(), 0);
+}
+
+// A message of bits that are not whole bytes cannot enter low bit first: the
+// variant, or the new message, is refused and everything stays as it was.
+TEST(DivisionSession, ReflectedInputRefusesBitsThatAreNotWholeBytes) {
+  const std::string reason =
+      "entrée réfléchie : chaque octet entre bit de poids faible d'abord, il faut des octets entiers "
+      "(12 bits ne font pas des octets entiers)";
+  DivisionSession s("100100011111", {});
+  s.GoToStep(3);
+  const std::vector<std::string> before = Lines(s, View::kDivision);
+  Notices notices(s);
+  s.SetVariantChoice(3);  // IBM-SDLC
+  EXPECT_EQ(Utf8(s.GeneratorMessage()), reason);
+  EXPECT_EQ(notices.Fired(), "1000");
+  EXPECT_EQ(s.VariantChoice(), 0);
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(s.StepNumber(), 3u);
+  EXPECT_EQ(Lines(s, View::kDivision), before);
+
+  // IBM-3740 reflects nothing: any bits; then a new message of 12 bits is refused under KERMIT.
+  s.SetVariantChoice(2);
+  EXPECT_EQ(s.GeneratorMessage(), "");
+  s.Divide("1001000111110000", "");
+  s.SetVariantChoice(1);
+  EXPECT_EQ(s.VariantChoice(), 1);
+  notices.Fired();
+  s.Divide("100100011111", "");
+  EXPECT_EQ(Utf8(s.GeneratorMessage()), reason);
+  EXPECT_EQ(notices.Fired(), "1000");
+  EXPECT_EQ(s.Input(), "1001000111110000");
+  EXPECT_EQ(s.VariantChoice(), 1);
+}
+
+TEST(DivisionSession, FreeParametersAreTakenOrRefusedWithAMessage) {
+  DivisionSession s("123456789", {});
+  const int free = s.FreeParametersChoice();
+  s.SetVariantChoice(free);
+  EXPECT_TRUE(s.FreeParametersEnabled());
+  // The fields' defaults: the textbook's arithmetic, shown as a variant.
+  ASSERT_TRUE(s.Variant().has_value());
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x31C3");
+
+  Notices notices(s);
+  s.SetFreeParameters(Free(" 0xffff", "FFFF ", true, true));
+  EXPECT_EQ(notices.Fired(), "1111");
+  EXPECT_EQ(Utf8(s.SummaryLine(4)), "variante CRC-16/IBM-SDLC (HDLC, X.25) : init 0xFFFF, entrée réfléchie, "
+                                    "sortie réfléchie, XOR final 0xFFFF");
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x906E");
+
+  struct Refused {
+    DivisionSession::FreeParameters typed;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {Free("1FFFF", "0", false, false), "init : « 1FFFF » ne tient pas sur 16 bits"},
+      {Free("FFFF", "0xG", true, true), "xorout : « 0xG » n'est pas hexadécimal, tapez un nombre hexadécimal, "
+                                        "0xFFFF par exemple"},
+      {Free("", "0", false, false), "init : tapez un nombre hexadécimal, 0xFFFF par exemple"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.message);
+    s.SetFreeParameters(r.typed);
+    EXPECT_EQ(Utf8(s.GeneratorMessage()), r.message);
+    EXPECT_EQ(notices.Fired(), "1000");
+    EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x906E");
+    EXPECT_TRUE(s.TypedFreeParameters() == r.typed);
+  }
+  // Diviser takes the fields too; a right value clears the message.
+  s.Divide("123456789", "", Free("0", "0", true, true));
+  EXPECT_EQ(s.GeneratorMessage(), "");
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x2189");
+  // Outside « paramètres libres » the fields are not read.
+  s.SetVariantChoice(0);
+  s.Divide("123456789", "", Free("zz", "zz", true, true));
+  EXPECT_EQ(s.GeneratorMessage(), "");
+  EXPECT_FALSE(s.Variant().has_value());
+  // Picked again with those fields: refused, the textbook division kept, but
+  // « paramètres libres » stays picked so that its fields can be mended.
+  notices.Fired();
+  s.SetVariantChoice(free);
+  EXPECT_EQ(notices.Fired(), "1000");
+  EXPECT_EQ(s.VariantChoice(), free);
+  EXPECT_TRUE(s.FreeParametersEnabled());
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(s.Division().remainder(), 0x31C3u);
+  s.SetFreeParameters(Free("0", "0", true, true));
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x2189");
+  // The same with refin on a message of 12 bits: the box can be cleared.
+  s.SetVariantChoice(0);
+  s.Divide("100100011111", "");
+  s.SetVariantChoice(free);
+  EXPECT_EQ(s.VariantChoice(), free);
+  EXPECT_FALSE(s.Variant().has_value());
+  s.SetFreeParameters(Free("0", "0", false, true));
+  EXPECT_EQ(s.GeneratorMessage(), "");
+  EXPECT_TRUE(s.Variant().has_value());
+}
+
+TEST(DivisionSession, ANewGeneratorStartsOnItsTextbookDivision) {
+  DivisionSession s("123456789", {});
+  s.SetVariantChoice(3);
+  ASSERT_TRUE(s.Variant().has_value());
+  Notices notices(s);
+  s.SetGeneratorChoice(1);
+  EXPECT_EQ(notices.Fired(), "1111");
+  EXPECT_EQ(s.VariantChoice(), 0);
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(Utf8(s.VariantItems()[0]), "division du manuel (CRC-16/UMTS)");
+  EXPECT_EQ(s.Division().remainder(), 0xFEE8u);
+  s.SetVariantChoice(2);  // MODBUS
+  EXPECT_EQ(Lines(s, View::kDivision).end()[-2], "CRC = 0x4B37");
+  s.SetTypedGenerator("x16 + x15 + x2 + 1");
+  EXPECT_EQ(s.VariantChoice(), 0);
+  EXPECT_FALSE(s.Variant().has_value());
+  EXPECT_EQ(s.VariantItems().size(), 2u);
+}
+
+TEST(DivisionSession, TheReceiverOfAVariantExpectsItsResidue) {
+  DivisionSession s("123456789", {});
+  s.SetVariantChoice(3);  // IBM-SDLC
+  ASSERT_EQ(s.Frame().size(), 72 + 16u);
+  EXPECT_EQ(Utf8(s.VerdictLine()), "résidu 0xF0B8 attendu : trame acceptée");
+  EXPECT_EQ(Utf8(s.ReceiverTitle()), "Récepteur : T = M' suivi du CRC, divisée avec init et 16 zéros");
+  const std::vector<std::string> received = Lines(s, View::kReceived);
+  // T·x16 and init above the frame's row with init over its first 16 bits;
+  // after R only the register reflected: the residue.
+  EXPECT_EQ(received[1].substr(0, 7), "T·x16 ");
+  EXPECT_EQ(received[2].substr(0, 5), "init ");
+  EXPECT_EQ(received.back(), "R réfléchi" + std::string(120, ' ') + "1111 0000 1011 1000");
+  EXPECT_EQ(received[received.size() - 2], "R" + std::string(129, ' ') + "0001 1101 0000 1111");
+
+  // A bit flipped by a click on the frame's row (line 5), marked there.
+  const std::size_t first_bit = received[5].find(") ") + 2;
+  EXPECT_EQ(s.ReceiverPositionAt(5, first_bit), 1u);
+  EXPECT_EQ(s.ReceiverPositionAt(3, first_bit), std::nullopt);
+  s.ClickReceiver(5, first_bit);
+  EXPECT_EQ(s.Error().ToBitString().substr(0, 2), "10");
+  const std::string refused = Utf8(s.VerdictLine());
+  EXPECT_NE(refused.find(" au lieu de 0xF0B8 : erreur détectée, trame refusée ; bit inversé, position 1"),
+            std::string::npos) << refused;
+  const DivisionSession::Slice row = s.LineSlice(View::kReceived, 5, 0, s.LineLength(View::kReceived, 5));
+  EXPECT_EQ(MarkedIndexes(row, 0, calc::Mark::kFlipped), std::vector<std::size_t>{first_bit});
+  EXPECT_NE(Utf8(s.SpokenMarks(View::kReceived, 5)).find("bit inversé, position 1"), std::string::npos);
+  // E alone is E·x16: what it adds to the error-free remainder.
+  EXPECT_EQ(s.Received().remainder(), 0x1D0Fu ^ s.ErrorAlone().remainder());
+
+  s.PickUndetectableError();
+  const std::string unseen = Utf8(s.VerdictLine());
+  EXPECT_EQ(unseen.find("résidu 0xF0B8 attendu : trame acceptée alors que E n'est pas nul : erreur non détectée"),
+            0u) << unseen;
+  EXPECT_NE(Utf8(s.ReceiverCopyText()).find("\nT XOR E = "), std::string::npos);
+}
+
+// The handout follows the variant: its summary and division, its sheet with
+// the rows after R to fill and the CRC's lines in the key only.
+TEST(DivisionSession, TheHandoutFollowsTheVariant) {
+  DivisionSession s("123456789", {});
+  s.SetVariantChoice(3);  // IBM-SDLC
+  const HandoutInput in = HandoutOf(s);
+  std::vector<std::string> summary;
+  for (const std::string& line : in.summary) summary.push_back(Utf8(line));
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "CRC = 0x906E"), summary.end());
+  ASSERT_GE(in.exercise.size(), 5u);
+  EXPECT_EQ(Utf8(in.exercise.end()[-2]), "CRC = 0x906E");
+  EXPECT_EQ(Utf8(in.exercise[2]), "init                1111 1111 1111 1111  init 0xFFFF XOR les 16 premiers bits");
+  EXPECT_EQ(in.sheet_lines, in.exercise.size() - 2);
+  EXPECT_EQ(in.blank_margin, 20u);
+  // Q (line 3, under the init rows) and the two rows after R are to fill.
+  const std::size_t r = in.exercise.size() - 5;
+  for (std::size_t row : {std::size_t{3}, r, r + 1, r + 2}) {
+    EXPECT_NE(std::find(in.blank_rows.begin(), in.blank_rows.end(), row), in.blank_rows.end()) << row;
+  }
+  EXPECT_EQ(std::find(in.blank_rows.begin(), in.blank_rows.end(), std::size_t{2}), in.blank_rows.end())
+      << "init is given";
+  EXPECT_EQ(Utf8(in.verdict), "résidu 0xF0B8 attendu : trame acceptée");
+}
+
 // --- Failures leave the session as it was -------------------------------------------------
 
 // Everything the window shows, to compare before and after.
@@ -883,7 +1134,12 @@ std::vector<std::string> Everything(const DivisionSession& s) {
                                       (s.Grouped() ? "g" : "-") + (s.RevealStepByStep() ? "r" : "-"),
                                   s.Error().ToBitString(),
                                   s.VerdictLine(),
-                                  s.ReceiverMessage()};
+                                  s.ReceiverMessage(),
+                                  std::to_string(s.VariantChoice()),
+                                  s.TypedFreeParameters().init + "/" + s.TypedFreeParameters().xorout +
+                                      (s.TypedFreeParameters().refin ? "i" : "-") +
+                                      (s.TypedFreeParameters().refout ? "o" : "-"),
+                                  s.Variant() ? calc::HexOfWidth(s.Variant()->init, 32) : "none"};
   for (std::size_t i = 0; i < s.SummaryLineCount(); ++i) all.push_back(s.SummaryLine(i));
   for (View view : {View::kDivision, View::kReceived, View::kErrorAlone}) {
     for (std::size_t i = 0; i < s.LineCount(view); ++i) {
@@ -930,6 +1186,16 @@ TEST(DivisionSession, AnOperationThatFailsLeavesTheSessionAsItWas) {
       {"a burst", flipped, [](DivisionSession& s) { s.AddBurst("2", "3"); }},
       {"a pattern", flipped, [](DivisionSession& s) { s.SetErrorPattern("101"); }},
       {"g(x) as E", flipped, [](DivisionSession& s) { s.PickUndetectableError(); }},
+      {"free parameters",
+       [](DivisionSession& s) { s.Divide("11010110", "x4 + x + 1", Free("F", "3", true, true)); },
+       [](DivisionSession& s) { s.SetVariantChoice(s.FreeParametersChoice()); }},
+      {"free parameters refused", [](DivisionSession& s) { s.SetVariantChoice(s.FreeParametersChoice()); },
+       [](DivisionSession& s) { s.SetFreeParameters(Free("1F", "0", false, false)); }},
+      {"a variant's receiver", [](DivisionSession& s) {
+         s.Divide("11010110", "x4 + x + 1", Free("F", "3", true, true));
+         s.SetVariantChoice(s.FreeParametersChoice());
+       },
+       [](DivisionSession& s) { s.AddBurst("2", "3"); }},
   };
   long failures = 0;
   for (const Case& c : cases) {

@@ -346,7 +346,7 @@ TEST(DivisionLayout, ColumnsAndCharactersMapBothWays) {
   EXPECT_EQ(layout.CharactersOfColumns(5, 5), std::make_pair(m + 6, m + 6));
   // Every character of the dividend's line is a column or a blank, and the
   // columns come in order, each once.
-  const std::string dividend = layout.Line(DivisionLayout::kDividendLine);
+  const std::string dividend = layout.Line(layout.DividendLine());
   std::size_t next = 0;
   for (std::size_t i = m; i < dividend.size(); ++i) {
     const std::optional<std::size_t> column = layout.ColumnOfCharacter(i);
@@ -478,6 +478,7 @@ TEST(Summary, AWorkedExample) {
   EXPECT_EQ(Utf8(DivisionText(d, {LayoutOptions{}, "1101011011", ""})),
             R"(g(x) = x4 + x + 1
 g = 10011 (5 bits), 0x3 (x4 implicite)
+notations : normale 0x3, inversée 0xC, réciproque 0x9, Koopman 0x9
 la fenêtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4
 M = 1101 0110 11 (10 bits)
 Q = 1100 0010 10 (10 bits)
@@ -495,21 +496,23 @@ TEST(Summary, AnExerciseHidesTheResult) {
   std::vector<std::string> lines;
   for (const std::string& line : SummaryLines(d, {"11010110", "", true})) lines.push_back(Utf8(line));
   EXPECT_EQ(lines, (std::vector<std::string>{"g(x) = x4 + x + 1", "g = 10011 (5 bits), 0x3 (x4 implicite)",
+                                             "notations : normale 0x3, inversée 0xC, réciproque 0x9, Koopman 0x9",
                                              "M = 1101 0110 11 (10 bits)", "Q et R : à trouver pas à pas"}));
 }
 
 TEST(Summary, ATextIsListedCharacterByCharacter) {
   const Division d = Division::OfMessage(BitVector::FromMessageText("A\xE9"), DivisorFromBits("1011"));
   const Summary summary(d, {"A\xE9", "", false});
-  ASSERT_EQ(summary.LineCount(), 12u);
-  EXPECT_EQ(Utf8(summary.Line(2)), "la fenêtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4");
-  EXPECT_EQ(Utf8(summary.Line(3)), "M = 0100 0001 1110 1001 (16 bits)");
-  EXPECT_EQ(Utf8(summary.Line(4)), " 1  A        65  0x41  0100 0001");
-  EXPECT_EQ(Utf8(summary.Line(5)), " 2  é       233  0xE9  1110 1001");
-  EXPECT_EQ(Utf8(summary.Line(7)), "Q(x) = x14 + x12 + x11 + x10 + x8 + x3 + x");
-  EXPECT_EQ(Utf8(summary.Line(9)), "R(x) = x2 + x");
-  EXPECT_EQ(Utf8(summary.Line(11)), "T = M·x3 + R = 0100 0001 1110 1001 110 (19 bits)");
-  EXPECT_THROW(summary.Line(12), std::out_of_range);
+  ASSERT_EQ(summary.LineCount(), 13u);
+  EXPECT_EQ(Utf8(summary.Line(2)), "notations : normale 0x3, inversée 0x6, réciproque 0x5, Koopman 0x5");
+  EXPECT_EQ(Utf8(summary.Line(3)), "la fenêtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4");
+  EXPECT_EQ(Utf8(summary.Line(4)), "M = 0100 0001 1110 1001 (16 bits)");
+  EXPECT_EQ(Utf8(summary.Line(5)), " 1  A        65  0x41  0100 0001");
+  EXPECT_EQ(Utf8(summary.Line(6)), " 2  é       233  0xE9  1110 1001");
+  EXPECT_EQ(Utf8(summary.Line(8)), "Q(x) = x14 + x12 + x11 + x10 + x8 + x3 + x");
+  EXPECT_EQ(Utf8(summary.Line(10)), "R(x) = x2 + x");
+  EXPECT_EQ(Utf8(summary.Line(12)), "T = M·x3 + R = 0100 0001 1110 1001 110 (19 bits)");
+  EXPECT_THROW(summary.Line(13), std::out_of_range);
 }
 
 TEST(Summary, LongBitsAndPolynomialsAreCapped) {
@@ -521,19 +524,20 @@ TEST(Summary, LongBitsAndPolynomialsAreCapped) {
 
   const Division d = Division::OfMessage(BitVector(300), DivisorFromBits("10011"));
   const std::vector<std::string> lines = SummaryLines(d, {});
-  const std::string m = Utf8(lines[2]);
+  const std::string m = Utf8(lines[3]);
   EXPECT_EQ(m.substr(0, 9), "M = 0000 ");
   EXPECT_EQ(m.size(), 4 + 256 + 63 + std::string(" … (300 bits)").size());
   EXPECT_EQ(m.substr(m.size() - 16), "0 … (300 bits)");
-  EXPECT_EQ(lines[4], "Q(x) = 0");
+  EXPECT_EQ(lines[5], "Q(x) = 0");
   const std::string t = Utf8(lines.back());
   EXPECT_EQ(t.substr(0, 21), "T = M·x4 + R = 0000 ");
   EXPECT_EQ(t.substr(t.size() - 15), " … (304 bits)");
   // No step, no quotient bit: singular counts.
   const Division short_one(BitVector::FromBitString("1"), DivisorFromBits("11"));
   const std::vector<std::string> few = SummaryLines(short_one, {});
-  EXPECT_EQ(few[2], "T = 1 (1 bit)");
-  EXPECT_EQ(few[3], "Q = (0 bit)");
+  EXPECT_EQ(Utf8(few[2]), "notations : normale 0x1, inversée 0x1, réciproque 0x1, Koopman 0x1");
+  EXPECT_EQ(few[3], "T = 1 (1 bit)");
+  EXPECT_EQ(few[4], "Q = (0 bit)");
 }
 
 TEST(DivisionText, AnErrorPatternAloneAndOneAppendedZero) {
@@ -553,6 +557,7 @@ TEST(DivisionText, AnExerciseCopiesItsFirstLines) {
   options.max_lines = 4 + 3 + 2;
   EXPECT_EQ(Utf8(DivisionText(d, options)), R"(g(x) = x4 + x + 1
 g = 10011 (5 bits), 0x3 (x4 implicite)
+notations : normale 0x3, inversée 0xC, réciproque 0x9, Koopman 0x9
 M = 1101 0110 11 (10 bits)
 Q et R : à trouver pas à pas
 

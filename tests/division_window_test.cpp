@@ -277,6 +277,54 @@ TEST_F(DivisionWindowTest, ReturnInEachFieldPressesItsButton) {
   EXPECT_TRUE(gui::WaitFor([d] { return d->Session().Error().ToBitString().find("111") == 1; }, 2.0));
 }
 
+// « Variante » by the keyboard: a catalogued row divides at once; « paramètres
+// libres » enables its fields and boxes, Return in a field divides with them,
+// and a refused value leaves the division as it was; a new generator goes
+// back to the textbook division with its fields disabled again.
+TEST_F(DivisionWindowTest, TheVariantsRowPicksAVariantOrTakesFreeParameters) {
+  form_->Edit1->SetText("123456789");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  const auto crc_line = [d] {
+    const DivisionSession& s = d->Session();
+    const std::size_t lines = s.LineCount(DivisionSession::View::kDivision);
+    return lines < 2 ? std::string() : Utf8(s.Line(DivisionSession::View::kDivision, lines - 2));
+  };
+  for (forms::TControl* free : std::initializer_list<forms::TControl*>{d->EditInit, d->EditXorout, d->CheckRefin,
+                                                                       d->CheckRefout}) {
+    EXPECT_FALSE(WidgetOf(*free).active_r()) << free->Name();
+  }
+  Focus(*d->ComboVariant);
+  gui::PressKey(XK_Down);  // CRC-16/KERMIT
+  EXPECT_TRUE(gui::WaitFor([&] { return crc_line() == "CRC = 0x2189"; }, 2.0)) << crc_line();
+  for (int i = 0; i < 3; ++i) gui::PressKey(XK_Down);  // « paramètres libres »
+  EXPECT_TRUE(gui::WaitFor([&] { return WidgetOf(*d->EditInit).active_r(); }, 2.0));
+  EXPECT_TRUE(WidgetOf(*d->CheckRefout).active_r());
+  EXPECT_EQ(crc_line(), "CRC = 0x31C3") << "the fields start at 0: the textbook's arithmetic";
+
+  d->EditInit->SetText("FFFF");
+  d->EditXorout->SetText("0xffff");
+  gui::Click(WidgetOf(*d->CheckRefin));
+  gui::Click(WidgetOf(*d->CheckRefout));
+  Focus(*d->EditXorout);
+  gui::PressKey(XK_Return);
+  EXPECT_TRUE(gui::WaitFor([&] { return crc_line() == "CRC = 0x906E"; }, 2.0)) << crc_line();
+  EXPECT_EQ(Utf8(d->LabelVerdict->Caption()), "résidu 0xF0B8 attendu : trame acceptée");
+
+  d->EditInit->SetText("10000");
+  Focus(*d->EditInit);
+  gui::PressKey(XK_Return);
+  EXPECT_TRUE(gui::WaitFor([&] { return !d->LabelGeneratorMessage->Caption().empty(); }, 2.0));
+  EXPECT_EQ(Utf8(d->LabelGeneratorMessage->Caption()), "init : « 10000 » ne tient pas sur 16 bits");
+  EXPECT_EQ(crc_line(), "CRC = 0x906E") << "the division stays as it was";
+
+  Focus(*d->ComboGenerator);
+  gui::PressKey(XK_Down);
+  EXPECT_TRUE(gui::WaitFor([&] { return d->ComboVariant->ItemIndex() == 0 && !WidgetOf(*d->EditInit).active_r(); },
+                           2.0));
+  EXPECT_EQ(Utf8(d->Session().VariantItems()[0]), "division du manuel (CRC-16/UMTS)");
+}
+
 TEST_F(DivisionWindowTest, TheExerciseAsksTheBitAndTheRemainderAndLetsTheStudentTryAgain) {
   form_->Edit1->SetText("1101011011");
   form_->sequence1->SetChecked(true);

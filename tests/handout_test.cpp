@@ -240,6 +240,20 @@ TEST(HandoutHtml, TheSheetLeavesItsBlankRowsToFillAndTheKeyIsWhole) {
   EXPECT_EQ(PreLines(HandoutHtml(beyond), "<section class=\"sheet\">", "<section class=\"key\">"), in.exercise);
 }
 
+// A variant's sheet: its labels (« XOR 0x01 ») keep their digits, its rows
+// after R are blanked past the margin, and its CRC's line is left to the key.
+TEST(HandoutHtml, TheSheetKeepsItsLabelsAndLeavesItsLastLinesToTheKey) {
+  HandoutInput in = Textbook();
+  in.exercise = {"R         0110", "XOR 0x01  0111", "CRC = 0x7"};
+  in.blank_rows = {0, 1};
+  in.blank_margin = 10;
+  in.sheet_lines = 2;
+  const std::string html = HandoutHtml(in);
+  EXPECT_EQ(PreLines(html, "<section class=\"sheet\">", "<section class=\"key\">"),
+            (std::vector<std::string>{"R         ____", "XOR 0x01  ____"}));
+  EXPECT_EQ(PreLines(html, "<section class=\"key\">"), in.exercise);
+}
+
 // At the size a block is printed at, its longest line fits A4's 180 mm
 // between margins (510.2 pt), a monospaced character being 0.6 of the size at
 // most; lines too long for the smallest size are cut into bands of columns,

@@ -60,14 +60,22 @@ HandoutInput HandoutOf(const DivisionSession& s) {
   in.step_text = s.StepLineText();
   in.receiver = LinesOf(s, View::kReceived);
 
-  const calc::DivisionLayout whole(s.Division(), calc::LayoutOptions{false, s.Grouped(), SIZE_MAX});
+  calc::LayoutOptions options{false, s.Grouped(), SIZE_MAX};
+  if (s.Variant()) options.variant = calc::VariantOptions{*s.Variant(), false};
+  const calc::DivisionLayout whole(s.Division(), options);
   for (std::size_t i = 0; i < whole.LineCount(); ++i) in.exercise.push_back(whole.Line(i));
+  // The labels stay (a variant's « XOR 0xFFFF » among them); the CRC's lines,
+  // all answer, are left to the key.
+  in.blank_margin = whole.Margin();
+  in.sheet_lines = whole.RowsEnd();
   if (s.StepCount() != 0) {
     const std::size_t first_step = whole.LineOfStep(0);
-    for (std::size_t i = 0; i < whole.LineCount(); ++i) {
-      // The rule under each subtrahend stays; its bits and the remainder's go.
-      const bool row = i >= first_step && (i - first_step) % calc::DivisionLayout::kLinesPerStep != 1;
-      if (i == 1 || row) in.blank_rows.push_back(i);
+    for (std::size_t i = 0; i < whole.RowsEnd(); ++i) {
+      // The rule under each subtrahend stays; its bits and the remainder's go,
+      // and so do the rows after R.
+      const bool row = i >= first_step && (i >= whole.StepsEnd() ||
+                                           (i - first_step) % calc::DivisionLayout::kLinesPerStep != 1);
+      if (i == whole.QuotientLine() || row) in.blank_rows.push_back(i);
     }
   }
   return in;

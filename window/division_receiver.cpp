@@ -7,33 +7,61 @@
 #include "calc/receiver.h"
 #include "calc/french.h"
 #include "calc/typed.h"
+#include "calc/variant_division.h"
 #include "window/division_texts.h"
 
 using calc::Ansi;
 
-namespace {
+struct DivisionReceiver::Made {
+  std::unique_ptr<calc::Division> received;
+  std::unique_ptr<calc::Division> alone;
+  std::unique_ptr<calc::DivisionLayout> received_layout;
+  std::unique_ptr<calc::DivisionLayout> alone_layout;
+  calc::BitVector marked;
+};
 
-// The dividend is the frame's row in both views.
-constexpr std::size_t kFrameLine = calc::DivisionLayout::kDividendLine;
-
-}  // namespace
-
-DivisionReceiver::DivisionReceiver(const calc::Division& crc, bool compact, bool grouped)
-    : divisor_(crc.divisor()), compact_(compact), grouped_(grouped), frame_(calc::Frame(crc)), error_(frame_.size()) {
-  received_ = std::make_unique<calc::Division>(calc::Receive(frame_, divisor_));
-  alone_ = std::make_unique<calc::Division>(calc::Receive(error_, divisor_));
-  received_layout_ = std::make_unique<calc::DivisionLayout>(*received_, calc::LayoutOptions{compact_, grouped_});
-  alone_layout_ = std::make_unique<calc::DivisionLayout>(*alone_, calc::LayoutOptions{compact_, grouped_});
+DivisionReceiver::Made DivisionReceiver::Make(const calc::BitVector& error, bool compact, bool grouped) const {
+  Made made;
+  calc::LayoutOptions received_options{compact, grouped};
+  if (variant_) {
+    made.received = std::make_unique<calc::Division>(calc::VariantReceive(*variant_, calc::WithError(frame_, error)));
+    made.alone = std::make_unique<calc::Division>(calc::Division::OfMessage(error, divisor_));
+    received_options.variant = calc::VariantOptions{*variant_, true};
+    made.marked = error;
+    made.marked.Resize(error.size() + variant_->width);
+  } else {
+    made.received = std::make_unique<calc::Division>(calc::Receive(calc::WithError(frame_, error), divisor_));
+    made.alone = std::make_unique<calc::Division>(calc::Receive(error, divisor_));
+    made.marked = error;
+  }
+  made.received_layout = std::make_unique<calc::DivisionLayout>(*made.received, received_options);
+  made.alone_layout = std::make_unique<calc::DivisionLayout>(*made.alone, calc::LayoutOptions{compact, grouped});
+  return made;
 }
 
-std::size_t DivisionReceiver::FrameLine() { return kFrameLine; }
+DivisionReceiver::DivisionReceiver(const calc::Division& crc, bool compact, bool grouped,
+                                   std::optional<calc::CrcParameters> variant)
+    : divisor_(crc.divisor()),
+      variant_(std::move(variant)),
+      compact_(compact),
+      grouped_(grouped),
+      frame_(variant_ ? calc::VariantFrame(*variant_, crc) : calc::Frame(crc)),
+      error_(frame_.size()) {
+  Made made = Make(error_, compact_, grouped_);
+  received_ = std::move(made.received);
+  alone_ = std::move(made.alone);
+  received_layout_ = std::move(made.received_layout);
+  alone_layout_ = std::move(made.alone_layout);
+  marked_ = std::move(made.marked);
+}
 
 std::string DivisionReceiver::Range() const { return Ansi("(1 à " + std::to_string(frame_.size()) + ")"); }
 
 std::string DivisionReceiver::VerdictLine() const {
-  std::string line = calc::VerdictLine(*received_);
+  const bool accepted = variant_ ? calc::VariantAccepted(*variant_, *received_) : calc::Accepted(*received_);
+  std::string line = variant_ ? calc::VariantVerdictLine(*variant_, *received_) : calc::VerdictLine(*received_);
   // The receiver cannot tell; the window knows the frame was damaged.
-  if (received_->remainder() == 0 && !error_.IsZero()) line += Ansi(" alors que E n'est pas nul : erreur non détectée");
+  if (accepted && !error_.IsZero()) line += Ansi(" alors que E n'est pas nul : erreur non détectée");
   if (!error_.IsZero()) line += " ; " + calc::FlippedPositionsText(error_);
   return line;
 }
@@ -45,16 +73,14 @@ bool DivisionReceiver::ChangeError(calc::BitVector error, std::size_t focus, std
     return said;
   }
   // Made aside: a failure here leaves the receiver as it was.
-  auto received = std::make_unique<calc::Division>(calc::Receive(calc::WithError(frame_, error), divisor_));
-  auto alone = std::make_unique<calc::Division>(calc::Receive(error, divisor_));
-  auto received_layout = std::make_unique<calc::DivisionLayout>(*received, calc::LayoutOptions{compact_, grouped_});
-  auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone, calc::LayoutOptions{compact_, grouped_});
+  Made made = Make(error, compact_, grouped_);
   received_layout_.reset();
   alone_layout_.reset();
-  received_ = std::move(received);
-  alone_ = std::move(alone);
-  received_layout_ = std::move(received_layout);
-  alone_layout_ = std::move(alone_layout);
+  received_ = std::move(made.received);
+  alone_ = std::move(made.alone);
+  received_layout_ = std::move(made.received_layout);
+  alone_layout_ = std::move(made.alone_layout);
+  marked_ = std::move(made.marked);
   error_ = std::move(error);
   focus_ = {focus, focus_end};
   message_.clear();
@@ -138,7 +164,10 @@ bool DivisionReceiver::ClearError() { return ChangeError(calc::BitVector(frame_.
 
 bool DivisionReceiver::SetLayout(bool compact, bool grouped) {
   if (compact == compact_ && grouped == grouped_) return false;
-  auto received_layout = std::make_unique<calc::DivisionLayout>(*received_, calc::LayoutOptions{compact, grouped});
+  calc::LayoutOptions received_options = received_layout_->options();
+  received_options.compact = compact;
+  received_options.grouped = grouped;
+  auto received_layout = std::make_unique<calc::DivisionLayout>(*received_, received_options);
   auto alone_layout = std::make_unique<calc::DivisionLayout>(*alone_, calc::LayoutOptions{compact, grouped});
   received_layout_ = std::move(received_layout);
   alone_layout_ = std::move(alone_layout);
@@ -148,15 +177,15 @@ bool DivisionReceiver::SetLayout(bool compact, bool grouped) {
 }
 
 std::optional<std::size_t> DivisionReceiver::PositionAt(std::size_t line, std::size_t index) const {
-  if (line != kFrameLine) return std::nullopt;
+  if (line != FrameLine()) return std::nullopt;
   const std::optional<std::size_t> column = received_layout_->ColumnOfCharacter(index);
   if (!column || *column >= frame_.size()) return std::nullopt;
   return *column + 1;
 }
 
 std::vector<calc::MarkRun> DivisionReceiver::Marks(std::size_t line, std::size_t first, std::size_t count) const {
-  if (line != kFrameLine || error_.IsZero()) return {};
-  return received_layout_->Marks(line, first, count, calc::DivisionLayout::kNoStep, &error_);
+  if (line != FrameLine() || error_.IsZero()) return {};
+  return received_layout_->Marks(line, first, count, calc::DivisionLayout::kNoStep, &marked_);
 }
 
 std::pair<std::size_t, std::size_t> DivisionReceiver::FocusCharacters() const {
@@ -170,6 +199,7 @@ std::string DivisionReceiver::CopyText() const {
   received.layout = received_layout_->options();
   received.dividend_name = error_.IsZero() ? "T" : "T XOR E";
   calc::TextOptions alone = received;
+  alone.layout = alone_layout_->options();
   alone.dividend_name = "E";
   return VerdictLine() + "\n\n" + calc::DivisionText(*received_, received) + "\n" + calc::DivisionText(*alone_, alone);
 }

@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "calc/bit_vector.h"
+#include "calc/crc_model.h"
 #include "calc/division.h"
 #include "calc/division_text.h"
 
 // The frame T = M followed by R, an error pattern E (none at first), the
 // division of T XOR E with nothing appended and that of E alone, each laid out.
+// For a variant the frame is M' followed by the CRC's bits as the sender
+// appends them (calc::VariantFrame); T XOR E is divided as the protocol's
+// receiver does (init over its first n bits, n zeros appended), which expects
+// the residue, and E alone is E·x^n (what E adds to that remainder).
 // Positions in the frame count from 1, as the ruler numbers them.
 //
 // Each operation returns whether anything shown changed, and when it throws
@@ -23,13 +28,18 @@
 // only then take the old ones' place.
 class DivisionReceiver {
  public:
-  // The frame of the CRC's division `crc` (Division::OfMessage).
-  DivisionReceiver(const calc::Division& crc, bool compact, bool grouped);
+  // The frame of the CRC's division `crc` (Division::OfMessage, or
+  // calc::VariantDivision with `variant` its parameters).
+  DivisionReceiver(const calc::Division& crc, bool compact, bool grouped,
+                   std::optional<calc::CrcParameters> variant = std::nullopt);
   DivisionReceiver(const DivisionReceiver&) = delete;
   DivisionReceiver& operator=(const DivisionReceiver&) = delete;
 
   const calc::BitVector& Frame() const { return frame_; }
   const calc::BitVector& Error() const { return error_; }
+  // E over the received division's dividend (for a variant, with the n
+  // appended bits unflipped): what its frame's row marks.
+  const calc::BitVector& MarkedError() const { return marked_; }
   const calc::Division& Received() const { return *received_; }
   const calc::Division& ErrorAlone() const { return *alone_; }
   const calc::DivisionLayout& ReceivedLayout() const { return *received_layout_; }
@@ -65,8 +75,8 @@ class DivisionReceiver {
   // either view: only on the frame's own row (T XOR E, or E), none on the
   // ruler, the rules, the other rows, the margin and the blanks between groups.
   std::optional<std::size_t> PositionAt(std::size_t line, std::size_t index) const;
-  // The line of the frame's row in both views.
-  static std::size_t FrameLine();
+  // The line of the frame's row in the T XOR E view.
+  std::size_t FrameLine() const { return received_layout_->DividendLine(); }
   // Whole-line characters [first, last) where the last error placed stands.
   std::pair<std::size_t, std::size_t> FocusCharacters() const;
 
@@ -78,11 +88,17 @@ class DivisionReceiver {
   bool Refuse(std::string message);
   std::string Range() const;  // « (1 à N) »
 
+  // The two divisions of T XOR E and of E, laid out, made aside.
+  struct Made;
+  Made Make(const calc::BitVector& error, bool compact, bool grouped) const;
+
   const calc::Divisor divisor_;
+  const std::optional<calc::CrcParameters> variant_;
   bool compact_;
   bool grouped_;
   calc::BitVector frame_;
   calc::BitVector error_;
+  calc::BitVector marked_;
   // The layouts refer to the divisions: declared after them, destroyed first.
   std::unique_ptr<calc::Division> received_;
   std::unique_ptr<calc::Division> alone_;

@@ -5,7 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "calc/crc.h"
+#include "calc/french.h"
 #include "calc/generator_text.h"
+#include "calc/typed.h"
+#include "calc/variant_division.h"
 #include "window/division_texts.h"
 
 namespace {
@@ -13,7 +17,21 @@ namespace {
 constexpr std::size_t kRows = calc::DivisionLayout::kLinesPerStep;
 
 bool operator==(const calc::LayoutOptions& a, const calc::LayoutOptions& b) {
-  return a.compact == b.compact && a.grouped == b.grouped && a.shown_steps == b.shown_steps && a.waiting == b.waiting;
+  return a.compact == b.compact && a.grouped == b.grouped && a.shown_steps == b.shown_steps && a.waiting == b.waiting &&
+         a.variant == b.variant;
+}
+
+// The catalogued rows of generator `choice` after its pure one (which is the
+// textbook division); none for a typed generator.
+std::vector<const calc::CrcModel*> ModelsAfterPure(int choice) {
+  std::vector<const calc::CrcModel*> models = calc::ModelsOfGenerator(static_cast<std::size_t>(choice));
+  if (!models.empty() && calc::IsPure(models.front()->parameters)) models.erase(models.begin());
+  return models;
+}
+
+// The bits the calcul reads from `input`, counted without making them.
+std::size_t MessageBitCount(std::string_view input) {
+  return calc::IsBinaryString(input) ? input.size() : 8 * input.size();
 }
 
 }  // namespace
@@ -25,7 +43,7 @@ DivisionSession::DivisionSession(std::string input, const calc::GeneratorSelecti
       break;
     }
   }
-  Take(std::move(input), choice_, {});
+  Take(std::move(input), choice_, {}, 0, free_);
 }
 
 DivisionSession::~DivisionSession() = default;
@@ -38,10 +56,12 @@ void DivisionSession::Fire(const Changes& changes) {
 }
 
 calc::LayoutOptions DivisionSession::LayoutFor(const calc::Division& division, const DivisionSteps& steps,
-                                              bool grouped, bool reveal) {
+                                              bool grouped, bool reveal,
+                                              const std::optional<calc::CrcParameters>& variant) {
   calc::LayoutOptions options;
   options.compact = steps.CompactLayout();
   options.grouped = grouped;
+  if (variant) options.variant = calc::VariantOptions{*variant, false};
   const std::size_t count = division.StepCount();
   if (count == 0) return options;
   if (steps.Waits()) {
@@ -64,7 +84,8 @@ calc::LayoutOptions DivisionSession::LayoutFor(const calc::Division& division, c
 
 // --- Message and generator ----------------------------------------------------------
 
-void DivisionSession::Take(std::string input, int choice, std::string typed) {
+void DivisionSession::Take(std::string input, int choice, std::string typed, int variant_choice,
+                           FreeParameters free) {
   std::optional<calc::Divisor> divisor;
   std::string message;
   if (choice == kOtherGenerator) {
@@ -74,20 +95,58 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   } else {
     divisor = calc::DivisorOf(calc::kGenerators[static_cast<std::size_t>(choice)]);
   }
-  if (!divisor) {
-    // Refused: the message and the division stay as they were.
-    const bool changed = message != generator_message_ || choice != choice_;
+  // Refused: the message and the division stay as they were. The list shows
+  // what was picked when its fields must be reachable to mend it: « autre »
+  // (its generator typed), « paramètres libres » (its values, its boxes).
+  const auto refuse = [&](bool keep_choice, bool free_picked = false) {
+    const bool changed = message != generator_message_ || (!keep_choice && choice != choice_) ||
+                         (free_picked && variant_choice != variant_choice_);
     generator_message_.swap(message);
     typed_generator_.swap(typed);
-    choice_ = choice;
+    free_ = std::move(free);
+    if (!keep_choice && choice != choice_) {
+      choice_ = choice;
+      variant_choice_ = 0;
+    }
+    if (free_picked) variant_choice_ = variant_choice;
     if (changed) Fire({true, false, false, false});
-    return;
+  };
+  if (!divisor) return refuse(false);
+
+  // A new generator starts on its textbook division.
+  if (division_ && (choice != choice_ || !(*divisor == division_->divisor()))) variant_choice = 0;
+  const std::vector<const calc::CrcModel*> models = ModelsAfterPure(choice);
+  std::optional<calc::CrcParameters> variant;
+  if (variant_choice > 0 && static_cast<std::size_t>(variant_choice) <= models.size()) {
+    variant = models[static_cast<std::size_t>(variant_choice) - 1]->parameters;
+  } else if (variant_choice == static_cast<int>(models.size()) + 1) {
+    const calc::ParsedHex init = calc::ParseHexParameter(free.init, divisor->degree, "init");
+    const calc::ParsedHex xorout = calc::ParseHexParameter(free.xorout, divisor->degree, "xorout");
+    if (!init.value || !xorout.value) {
+      message = !init.value ? init.message : xorout.message;
+      return refuse(true, true);
+    }
+    variant = calc::PureParameters(*divisor);
+    variant->init = *init.value;
+    variant->xorout = *xorout.value;
+    variant->refin = free.refin;
+    variant->refout = free.refout;
+  } else {
+    variant_choice = 0;
   }
-  if (division_ && input == *input_ && *divisor == division_->divisor()) {
-    const bool changed = !generator_message_.empty() || choice != choice_;
+  if (variant) {
+    if (std::optional<std::string> refusal = calc::VariantRefusal(*variant, MessageBitCount(input))) {
+      message = std::move(*refusal);
+      return refuse(true, variant_choice == static_cast<int>(models.size()) + 1);
+    }
+  }
+  if (division_ && input == *input_ && *divisor == division_->divisor() && variant == variant_) {
+    const bool changed = !generator_message_.empty() || choice != choice_ || variant_choice != variant_choice_;
     generator_message_.clear();
     typed_generator_.swap(typed);
+    free_ = std::move(free);
     choice_ = choice;
+    variant_choice_ = variant_choice;
     if (changed) Fire({true, false, false, false});
     return;
   }
@@ -96,12 +155,17 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   const bool exercise = steps_ && steps_->Exercise();
   const bool compact = steps_ && steps_->Compact();
   auto kept_input = std::make_unique<const std::string>(std::move(input));
-  auto division = std::make_unique<calc::Division>(calc::Division::OfInput(*kept_input, *divisor));
+  auto division = std::make_unique<calc::Division>(variant ? calc::VariantDivisionOfInput(*variant, *kept_input)
+                                                           : calc::Division::OfInput(*kept_input, *divisor));
   auto steps = std::make_unique<DivisionSteps>(*division, compact, exercise);
   const bool grouped = grouped_.value_or(calc::DefaultGrouped(*division));
-  auto layout = std::make_unique<calc::DivisionLayout>(*division, LayoutFor(*division, *steps, grouped, reveal_));
-  auto summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, false});
-  auto hidden_summary = std::make_unique<calc::Summary>(*division, calc::SummaryOptions{*kept_input, {}, true});
+  auto layout =
+      std::make_unique<calc::DivisionLayout>(*division, LayoutFor(*division, *steps, grouped, reveal_, variant));
+  calc::SummaryOptions summary_options{*kept_input, {}, false};
+  if (variant) summary_options.variant = calc::VariantOptions{*variant, false};
+  auto summary = std::make_unique<calc::Summary>(*division, summary_options);
+  summary_options.hide_result = true;
+  auto hidden_summary = std::make_unique<calc::Summary>(*division, summary_options);
 
   receiver_.reset();
   summary_ = std::move(summary);
@@ -112,14 +176,50 @@ void DivisionSession::Take(std::string input, int choice, std::string typed) {
   input_ = std::move(kept_input);
   generator_message_.clear();
   typed_generator_.swap(typed);
+  free_ = std::move(free);
   choice_ = choice;
+  variant_choice_ = variant_choice;
+  variant_ = variant;
   Fire({true, true, true, true});
 }
 
 void DivisionSession::Divide(std::string input, std::string typed_generator) {
+  Divide(std::move(input), std::move(typed_generator), free_);
+}
+
+void DivisionSession::Divide(std::string input, std::string typed_generator, FreeParameters free) {
   // Typing in « autre » is choosing it.
   const int choice = typed_generator != typed_generator_ ? kOtherGenerator : choice_;
-  Take(std::move(input), choice, std::move(typed_generator));
+  Take(std::move(input), choice, std::move(typed_generator), variant_choice_, std::move(free));
+}
+
+std::vector<const calc::CrcModel*> DivisionSession::VariantModels() const { return ModelsAfterPure(choice_); }
+
+std::vector<std::string> DivisionSession::VariantItems() const {
+  std::vector<std::string> items;
+  const std::vector<const calc::CrcModel*> all = calc::ModelsOfGenerator(static_cast<std::size_t>(choice_));
+  std::string textbook = "division du manuel";
+  if (!all.empty() && calc::IsPure(all.front()->parameters)) textbook += " (" + std::string(all.front()->name) + ")";
+  items.push_back(std::move(textbook));
+  for (const calc::CrcModel* model : VariantModels()) {
+    std::string item(model->name);
+    if (!model->alias.empty()) item += " (" + std::string(model->alias) + ")";
+    items.push_back(std::move(item));
+  }
+  items.push_back(calc::Ansi("paramètres libres"));
+  return items;
+}
+
+void DivisionSession::SetVariantChoice(int choice) { SetVariantChoice(choice, free_); }
+
+void DivisionSession::SetVariantChoice(int choice, FreeParameters free) {
+  if (choice < 0 || choice > FreeParametersChoice() || (choice == variant_choice_ && free == free_)) return;
+  Take(*input_, choice_, typed_generator_, choice, std::move(free));
+}
+
+void DivisionSession::SetFreeParameters(FreeParameters free) {
+  if (free == free_ && generator_message_.empty()) return;
+  Take(*input_, choice_, typed_generator_, variant_choice_, std::move(free));
 }
 
 std::vector<std::string> DivisionSession::GeneratorItems() {
@@ -133,12 +233,12 @@ std::vector<std::string> DivisionSession::GeneratorItems() {
 
 void DivisionSession::SetGeneratorChoice(int choice) {
   if (choice < 0 || choice > kOtherGenerator || choice == choice_) return;
-  Take(*input_, choice, typed_generator_);
+  Take(*input_, choice, typed_generator_, 0, free_);
 }
 
 void DivisionSession::SetTypedGenerator(std::string typed) {
   if (typed == typed_generator_ && choice_ == kOtherGenerator) return;
-  Take(*input_, kOtherGenerator, std::move(typed));
+  Take(*input_, kOtherGenerator, std::move(typed), 0, free_);
 }
 
 // --- Layout switches --------------------------------------------------------------
@@ -149,7 +249,8 @@ void DivisionSession::SetCompact(bool compact) {
   if (!CompactEnabled() || compact == Compact()) return;
   DivisionSteps next = *steps_;
   next.SetCompact(compact);
-  auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, next, Grouped(), reveal_));
+  auto layout =
+      std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, next, Grouped(), reveal_, variant_));
   // Last of what may fail, and whole or not at all on its own.
   if (receiver_) receiver_->SetLayout(compact, Grouped());
   *steps_ = std::move(next);
@@ -161,7 +262,8 @@ void DivisionSession::SetGrouped(bool grouped) {
   if (grouped_ == grouped) return;
   const bool relaid = grouped != Grouped();
   if (relaid) {
-    auto layout = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, grouped, reveal_));
+    auto layout = std::make_unique<calc::DivisionLayout>(*division_,
+                                                         LayoutFor(*division_, *steps_, grouped, reveal_, variant_));
     if (receiver_) receiver_->SetLayout(Compact(), grouped);
     layout_ = std::move(layout);
   }
@@ -171,7 +273,8 @@ void DivisionSession::SetGrouped(bool grouped) {
 
 void DivisionSession::SetReveal(bool reveal) {
   if (reveal == reveal_) return;
-  layout_ = std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, Grouped(), reveal));
+  layout_ =
+      std::make_unique<calc::DivisionLayout>(*division_, LayoutFor(*division_, *steps_, Grouped(), reveal, variant_));
   reveal_ = reveal;
   Fire({false, true, true, false});
 }
@@ -192,7 +295,7 @@ template <class Move>
 void DivisionSession::Step(Move move) {
   DivisionSteps next = *steps_;
   if (!move(next)) return;
-  const calc::LayoutOptions options = LayoutFor(*division_, next, Grouped(), reveal_);
+  const calc::LayoutOptions options = LayoutFor(*division_, next, Grouped(), reveal_, variant_);
   std::unique_ptr<calc::DivisionLayout> layout;
   if (!(options == layout_->options())) layout = std::make_unique<calc::DivisionLayout>(*division_, options);
   const bool hid_result = steps_->HidesResult();
@@ -286,7 +389,8 @@ std::string DivisionSession::SpokenMarks(View view, std::size_t line) const {
       if (StepCount() == 0) return {};
       return layout_->SpokenMarks(line, steps_->Step());
     case View::kReceived:
-      return TheReceiver().ReceivedLayout().SpokenMarks(line, calc::DivisionLayout::kNoStep, &Error());
+      return TheReceiver().ReceivedLayout().SpokenMarks(line, calc::DivisionLayout::kNoStep,
+                                                        &TheReceiver().MarkedError());
     case View::kErrorAlone: break;
   }
   return {};
@@ -312,7 +416,7 @@ std::pair<std::size_t, std::size_t> DivisionSession::CurrentCharacters() const {
 // --- The receiver -----------------------------------------------------------------------
 
 DivisionReceiver& DivisionSession::TheReceiver() const {
-  if (!receiver_) receiver_ = std::make_unique<DivisionReceiver>(*division_, Compact(), Grouped());
+  if (!receiver_) receiver_ = std::make_unique<DivisionReceiver>(*division_, Compact(), Grouped(), variant_);
   return *receiver_;
 }
 
@@ -346,6 +450,18 @@ void DivisionSession::PickUndetectableError() {
 }
 void DivisionSession::ClearError() {
   ChangeReceiver([](DivisionReceiver& r) { return r.ClearError(); });
+}
+
+std::string DivisionSession::ReceiverTitle() const {
+  if (!variant_) return calc::Ansi("Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés");
+  const std::string n = std::to_string(variant_->width);
+  return calc::Ansi(std::string("Récepteur : T = ") + (variant_->refin ? "M'" : "M") + " suivi du CRC, divisée avec " +
+                    (variant_->init != 0 ? "init et " : "") + n + " zéros");
+}
+
+std::string DivisionSession::ErrorAloneTitle() const {
+  if (!variant_) return calc::Ansi("Division de E seul (même reste)");
+  return calc::Ansi("Division de E·x" + std::to_string(variant_->width) + " seul (l'écart au résidu)");
 }
 
 // --- The exercise ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/bit_vector.h"
+#include "calc/crc_model.h"
 #include "calc/division.h"
 #include "calc/division_text.h"
 #include "calc/generators.h"
@@ -68,12 +69,29 @@ class DivisionSession {
 
   // --- Message and generator ------------------------------------------------------
   const std::string& Input() const { return *input_; }
-  // « Diviser »: the message field and the « autre » field as they are. A typed
-  // generator that differs from the last one taken picks « autre » (typing
-  // there is choosing it). With « autre » picked, a generator the parser
-  // refuses leaves message AND division as they were, GeneratorMessage() says
-  // why. Otherwise the new division starts at its first step with no error.
+  // The fields of « paramètres libres »: init and xorout in hexadecimal (with
+  // or without 0x, any case, blanks around), and the two check boxes.
+  struct FreeParameters {
+    std::string init = "0";
+    std::string xorout = "0";
+    bool refin = false;
+    bool refout = false;
+    friend bool operator==(const FreeParameters& a, const FreeParameters& b) {
+      return a.init == b.init && a.xorout == b.xorout && a.refin == b.refin && a.refout == b.refout;
+    }
+  };
+
+  // « Diviser »: the message field, the « autre » field and the free
+  // parameters' fields as they are (the last used only while « paramètres
+  // libres » is picked). A typed generator that differs from the last one
+  // taken picks « autre » (typing there is choosing it). A generator the
+  // parser refuses, a variant that cannot take the message (refin on bits
+  // that are not whole bytes) or free parameters that are refused (not
+  // hexadecimal, wider than n bits) leave message AND division as they were,
+  // GeneratorMessage() says why. Otherwise the new division starts at its
+  // first step with no error.
   void Divide(std::string input, std::string typed_generator);
+  void Divide(std::string input, std::string typed_generator, FreeParameters free);
 
   // The drop-down list's items: the six of the catalogue with their polynomial,
   // then « autre ».
@@ -85,8 +103,34 @@ class DivisionSession {
   const std::string& TypedGenerator() const { return typed_generator_; }
   // The text of « autre »: picks « autre » and takes it, or refuses it as Divide does.
   void SetTypedGenerator(std::string typed);
-  // Empty, or why the typed generator is refused.
+  // Empty, or why the typed generator, the variant or the free parameters were refused.
   const std::string& GeneratorMessage() const { return generator_message_; }
+
+  // --- The variant --------------------------------------------------------------
+  // « Variante »'s items for the generator picked: « division du manuel »
+  // (named after its catalogued pure row: « division du manuel
+  // (CRC-16/XMODEM) »), the generator's other catalogued rows, then
+  // « paramètres libres ». A typed generator has only the first and the last.
+  std::vector<std::string> VariantItems() const;
+  // 0, the textbook division, until another is picked; again after each change
+  // of generator.
+  int VariantChoice() const { return variant_choice_; }
+  int FreeParametersChoice() const { return static_cast<int>(VariantModels().size()) + 1; }
+  // The free parameters' fields and check boxes take input only while it is picked.
+  bool FreeParametersEnabled() const { return variant_choice_ == FreeParametersChoice(); }
+  // Picks an item of VariantItems(); « paramètres libres » takes
+  // TypedFreeParameters(). Refused as Divide refuses, the variant picked
+  // before staying picked, except « paramètres libres », which stays picked
+  // with the division as it was, so that its fields can be mended (as
+  // « autre » does for a typed generator). Anything else is ignored.
+  void SetVariantChoice(int choice);
+  // The same with the free parameters' fields as they are now.
+  void SetVariantChoice(int choice, FreeParameters free);
+  // The fields of « paramètres libres » as last given; taken when it is picked.
+  const FreeParameters& TypedFreeParameters() const { return free_; }
+  void SetFreeParameters(FreeParameters free);
+  // The parameters of the division shown; none for the textbook division.
+  const std::optional<calc::CrcParameters>& Variant() const { return variant_; }
   const calc::Division& Division() const { return *division_; }
 
   // --- Layout switches --------------------------------------------------------------
@@ -193,6 +237,10 @@ class DivisionSession {
   std::string VerdictLine() const { return TheReceiver().VerdictLine(); }
   // Empty, or why the last error request was refused.
   const std::string& ReceiverMessage() const { return TheReceiver().Message(); }
+  // The receiver's heading and its view of E alone's label, which say how a
+  // variant's receiver divides (init over the frame, n zeros appended).
+  std::string ReceiverTitle() const;
+  std::string ErrorAloneTitle() const;
 
   // Flips the frame's bit at `position` (from 1); outside the frame, a message
   // (« position 0 hors de la trame (1 à 32) »).
@@ -255,7 +303,7 @@ class DivisionSession {
   // How `division` is laid out with `steps` and the switches: compact or not,
   // grouped or not, the steps a reveal or an exercise shows.
   static calc::LayoutOptions LayoutFor(const calc::Division& division, const DivisionSteps& steps, bool grouped,
-                                       bool reveal);
+                                       bool reveal, const std::optional<calc::CrcParameters>& variant);
   // Which notices to fire once an operation is done.
   struct Changes {
     bool summary = false;
@@ -268,9 +316,12 @@ class DivisionSession {
   // its layout changes.
   template <class Move>
   void Step(Move move);
-  // A new message or generator (`typed` is the text of « autre », `choice` the
-  // list's pick): divided, or refused with a message and nothing else changed.
-  void Take(std::string input, int choice, std::string typed);
+  // A new message, generator (`typed` is the text of « autre », `choice` the
+  // list's pick) or variant (`variant_choice`, `free`): divided, or refused
+  // with a message and nothing else changed. A new generator resets the variant.
+  void Take(std::string input, int choice, std::string typed, int variant_choice, FreeParameters free);
+  // The catalogued rows « Variante » offers after the textbook division.
+  std::vector<const calc::CrcModel*> VariantModels() const;
   const calc::DivisionLayout& LayoutOf(View view) const;
 
   DivisionReceiver& TheReceiver() const;
@@ -282,6 +333,9 @@ class DivisionSession {
   int choice_ = 0;
   std::string typed_generator_;
   std::string generator_message_;
+  int variant_choice_ = 0;
+  FreeParameters free_;
+  std::optional<calc::CrcParameters> variant_;
   std::optional<bool> grouped_;  // the user's choice, once made
   bool reveal_ = false;
 

@@ -129,7 +129,19 @@ void TFormDivision::Bind() {
   ViewReceived->SetSource(std::make_shared<SessionLines>(s, View::kReceived));
   ViewErrorAlone->SetSource(std::make_shared<SessionLines>(s, View::kErrorAlone));
 
-  OnClick(ButtonDivide, [this] { session_.Divide(EditMessage->Text(), EditGenerator->Text()); });
+  EditInit->SetText(s.TypedFreeParameters().init);
+  EditXorout->SetText(s.TypedFreeParameters().xorout);
+  OnClick(ButtonDivide, [this] { session_.Divide(EditMessage->Text(), EditGenerator->Text(), FreeFields()); });
+  ComboVariant->OnChange = [this](forms::TObject*) {
+    Act([this] { session_.SetVariantChoice(ComboVariant->ItemIndex(), FreeFields()); });
+  };
+  // A check box is taken as it is clicked; the fields by Diviser or Return.
+  for (forms::TCheckBox* check : {CheckRefin, CheckRefout}) {
+    check->OnClick = [this](forms::TObject*) {
+      Act([this] { session_.SetFreeParameters(FreeFields()); });
+      ShowSummary();
+    };
+  }
   ComboGenerator->OnChange = [this](forms::TObject*) { Act([this] { PickGenerator(); }); };
   // Typing a generator is choosing « autre »: the list says so at once, and
   // Diviser (or Return) takes it.
@@ -187,6 +199,8 @@ void TFormDivision::Bind() {
   // Return in a field presses the button it goes with.
   OnReturn(EditMessage, ButtonDivide);
   OnReturn(EditGenerator, ButtonDivide);
+  OnReturn(EditInit, ButtonDivide);
+  OnReturn(EditXorout, ButtonDivide);
   OnReturn(EditStep, ButtonGoTo);
   OnReturn(EditAnswerBit, ButtonAnswer);
   OnReturn(EditAnswer, ButtonAnswer);
@@ -240,7 +254,32 @@ void TFormDivision::ShowSummary() {
   const DivisionSession& s = session_;
   ViewSummary->SetLines(s.SummaryLineCount(), [&s](std::size_t i) { return s.SummaryLine(i); });
   if (ComboGenerator->ItemIndex() != s.GeneratorChoice()) ComboGenerator->SetItemIndex(s.GeneratorChoice());
+  std::vector<std::string> items = s.VariantItems();
+  if (items != variant_items_) {
+    ComboVariant->SetItems(items);
+    variant_items_ = std::move(items);
+  }
+  if (ComboVariant->ItemIndex() != s.VariantChoice()) ComboVariant->SetItemIndex(s.VariantChoice());
+  const bool free = s.FreeParametersEnabled();
+  const std::initializer_list<forms::TControl*> free_controls{EditInit, EditXorout, CheckRefin, CheckRefout};
+  for (forms::TControl* control : free_controls) control->SetEnabled(free);
+  CheckRefin->SetChecked(s.TypedFreeParameters().refin);
+  CheckRefout->SetChecked(s.TypedFreeParameters().refout);
+  // The views are named after these: renamed only when they change.
+  if (const std::string title = s.ReceiverTitle(); title != LabelReceiver->Caption()) LabelReceiver->SetCaption(title);
+  if (const std::string title = s.ErrorAloneTitle(); title != LabelErrorAlone->Caption()) {
+    LabelErrorAlone->SetCaption(title);
+  }
   Say(*LabelGeneratorMessage, s.GeneratorMessage());
+}
+
+DivisionSession::FreeParameters TFormDivision::FreeFields() const {
+  DivisionSession::FreeParameters free;
+  free.init = EditInit->Text();
+  free.xorout = EditXorout->Text();
+  free.refin = CheckRefin->Checked();
+  free.refout = CheckRefout->Checked();
+  return free;
 }
 
 void TFormDivision::ShowLines() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calc/generators.h"
 #include "forms/controls.h"
@@ -35,6 +36,17 @@ class TFormDivision : public forms::TForm {
   forms::TCheckBox* CheckGroups = nullptr;
   forms::TButton* ButtonCopy = nullptr;
   forms::TButton* ButtonSave = nullptr;
+  forms::TPanel* PanelVariant = nullptr;
+  forms::TLabel* LabelVariant = nullptr;
+  forms::TComboBox* ComboVariant = nullptr;
+  forms::TPanel* PanelInit = nullptr;
+  forms::TLabel* LabelInit = nullptr;
+  forms::TEdit* EditInit = nullptr;
+  forms::TPanel* PanelXorout = nullptr;
+  forms::TLabel* LabelXorout = nullptr;
+  forms::TEdit* EditXorout = nullptr;
+  forms::TCheckBox* CheckRefin = nullptr;
+  forms::TCheckBox* CheckRefout = nullptr;
   forms::TLabel* LabelGeneratorMessage = nullptr;
   forms::TPanel* PanelSummary = nullptr;
   forms::TLabel* LabelSummary = nullptr;
@@ -111,6 +123,8 @@ class TFormDivision : public forms::TForm {
   void ShowCurrentStep();
   void ShowReceiver();
   void PickGenerator();
+  // The free parameters' fields and check boxes as they are.
+  DivisionSession::FreeParameters FreeFields() const;
   // The views' text at step `step` of the zoom's heights (clamped).
   void Zoom(int step);
   void Copy(const std::string& text);
@@ -125,6 +139,7 @@ class TFormDivision : public forms::TForm {
   bool built_ = false;
   int zoom_ = 1;  // the window's own height, 11 px
   std::size_t answer_round_ = 0;
+  std::vector<std::string> variant_items_;  // what ComboVariant holds
 };
 
 const forms::TFormLayout& FormDivisionLayout();

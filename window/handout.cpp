@@ -228,10 +228,12 @@ std::string HandoutHtml(const HandoutInput& input) {
 
   if (!input.exercise.empty()) {
     std::vector<HandoutLine> sheet = Plain(input.exercise);
+    if (sheet.size() > input.sheet_lines) sheet.resize(input.sheet_lines);
     for (std::size_t row : input.blank_rows) {
       if (row >= sheet.size()) continue;
-      for (char& c : sheet[row].text) {
-        if (c == '0' || c == '1') c = '_';
+      std::string& text = sheet[row].text;
+      for (std::size_t i = input.blank_margin; i < text.size(); ++i) {
+        if (text[i] == '0' || text[i] == '1') text[i] = '_';
       }
     }
     out += "<section class=\"sheet\">\n<h2>Exercice : " + Escaped(input.title) + "</h2>\n";

@@ -3,6 +3,7 @@
 #define VORELK_WINDOW_HANDOUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,14 @@ struct HandoutInput {
   std::vector<HandoutLine> receiver;
 
   // The second page: the whole division, every line, as an exercise. The sheet
-  // writes the lines whose indexes `blank_rows` holds with their bits (the
-  // characters 0 and 1) left as blanks to fill, labels and blanks kept; the
-  // answer key, on a page of its own, writes every line whole.
+  // writes its first `sheet_lines` lines, those whose indexes `blank_rows`
+  // holds with their bits (the characters 0 and 1 from `blank_margin` on) left
+  // as blanks to fill, labels and blanks kept; the answer key, on a page of
+  // its own, writes every line whole.
   std::vector<std::string> exercise;
   std::vector<std::size_t> blank_rows;
+  std::size_t sheet_lines = SIZE_MAX;
+  std::size_t blank_margin = 0;
 };
 
 // One UTF-8 HTML document with its styles inline and nothing to fetch: no

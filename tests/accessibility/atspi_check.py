@@ -410,6 +410,12 @@ ITEMS = [
     "CAN  g(x) = x15 + x14 + x10 + x8 + x7 + x4 + x3 + 1",
     "autre",
 ]
+VARIANT = "Variante"
+REFIN = "entrée réfléchie"
+REFOUT = "sortie réfléchie"
+# CCITT V41's variants: its pure row is the textbook division.
+VARIANT_ITEMS = ["division du manuel (CRC-16/XMODEM)", "CRC-16/KERMIT", "CRC-16/IBM-3740",
+                 "CRC-16/IBM-SDLC (HDLC, X.25)", "paramètres libres"]
 RECEIVED = "Division de T XOR E (cliquez sur un bit pour l'inverser)"
 ERROR_ALONE = "Division de E seul (même reste)"
 STEP_1 = "Étape 1/8 : bit de tête 1, quotient 1, XOR g(x), reste 0011001000100001, bit abaissé 0 (position 18)"
@@ -428,6 +434,10 @@ EXPECTED_DIVISION_TREE = [
     ("push button", "Diviser"), ("check box", COMPACT), ("check box", "mode exercice"),
     ("check box", REVEAL), ("check box", "groupes de 4 bits"),
     ("push button", "Copier la division"), ("push button", "Enregistrer…"),
+    ("panel", ""), ("label", VARIANT), ("combo box", VARIANT),
+    ("panel", ""), ("label", "init"), ("entry", "init"),
+    ("panel", ""), ("label", "xorout"), ("entry", "xorout"),
+    ("check box", REFIN), ("check box", REFOUT),
     ("panel", ""), ("label", "Résumé"), ("list", "Résumé"),
     ("panel", ""), ("label", "Division"), ("list", "Division"),
     ("push button", "Première"), ("push button", "Précédente"), ("push button", "Suivante"),
@@ -451,6 +461,7 @@ EXPECTED_DIVISION_TREE = [
 SUMMARY = [
     "g(x) = x16 + x12 + x5 + 1",
     "g = 10001000000100001 (17 bits), 0x1021 (x16 implicite)",
+    "notations : normale 0x1021, inversée 0x8408, réciproque 0x0811, Koopman 0x8810",
     "M = 1001 0001 (8 bits)",
     "Q = 1001 1000 (8 bits)",
     "Q(x) = x7 + x4 + x3",
@@ -621,7 +632,9 @@ def exercise_and_reveal(frame, events, division):
           f"a step on, its three rows join the list ({names_of(children(division))})")
     check(wait_for(lambda: said_by(events, since, "Étape 2/8")), "and the step line is read out")
     reveal.do_action(0)
-    check(wait_for(lambda: len(children(division)) == 14), "unchecked, the whole division shows again")
+    check(wait_for(lambda: names_of(children(division))[:len(DIVISION_ROWS)] == DIVISION_ROWS and
+                   len(children(division)) > len(revealed)),
+          f"unchecked, the whole division shows again ({len(children(division))} rows on screen)")
 
 
 def case_division(vorelk):
@@ -679,6 +692,24 @@ def case_division(vorelk):
     check([p.get_name() for p in picked] == [ITEMS[0]], "the main window's generator is picked")
     check("selected" in states(items[0]) and "selected" not in states(items[1]), "and only its item is selected")
     check([i.get_index_in_parent() for i in items] == list(range(len(ITEMS))), "each item knows its place")
+
+    # « Variante »: a combo box named after its label, the generator's variants
+    # as its items, the textbook division picked; the free parameters' fields
+    # and boxes, named after their labels and captions, told disabled until
+    # « paramètres libres » is picked.
+    variant = find(frame, "combo box", VARIANT)
+    check(variant is not None and "focusable" in states(variant), "the variant's list is a focusable combo box")
+    variant_menu = children(variant) if variant else []
+    variant_items = children(variant_menu[0]) if variant_menu else []
+    check([(i.get_role_name(), i.get_name()) for i in variant_items] == [("menu item", n) for n in VARIANT_ITEMS],
+          f"its items are CCITT V41's variants ({[i.get_name() for i in variant_items]})")
+    picked = [Atspi.Selection.get_selected_child(variant, i)
+              for i in range(Atspi.Selection.get_n_selected_children(variant))] if variant else []
+    check([p.get_name() for p in picked] == VARIANT_ITEMS[:1], "the textbook division is picked")
+    for role, name in (("entry", "init"), ("entry", "xorout"), ("check box", REFIN), ("check box", REFOUT)):
+        free = find(frame, role, name)
+        check(free is not None and not {"enabled", "sensitive"} & states(free),
+              f"the {role} {name!r} is told disabled ({free and sorted(states(free))})")
 
     # The division view's rows, read as text, line by line: the list's children
     # are its rows on screen (28 lines, not all shown).
@@ -766,17 +797,24 @@ def case_division(vorelk):
     Atspi.Selection.select_child(combo, 1)
     check(events.arrived("object:selection-changed", "combo box", GENERATOR), "picking an item tells the list's selection")
     check(events.arrived("object:state-changed:selected", "menu item", ITEMS[1], 1), "and the item's selected state")
-    check(wait_for(lambda: text_of(children(summary)[0]) == "g(x) = x16 + x15 + x2 + 1"),
-          "the division follows the generator picked")
+    check(wait_for(lambda: "g = 11000000000000101 (17 bits), 0x8005 (x16 implicite)" in texts_of(children(summary))),
+          f"the division follows the generator picked ({texts_of(children(summary))})")
     check(Atspi.Selection.get_selected_child(combo, 0).get_name() == ITEMS[1], "the picked item is the list's selection")
 
     # The compact layout through the box's action: other rows, told as checked.
+    # CRC 16's quotient 11100001 starts with three steps the compact layout
+    # keeps: at its last step the view shows rows where the two differ.
+    since = len(events.seen)
+    check(division.grab_focus() and wait_for(lambda: "focused" in states(division)), "the view takes the focus")
+    focus_window("Division pas .*")
+    subprocess.run(["xdotool", "key", "End"], timeout=DEADLINE)
+    check(wait_for(lambda: said_by(events, since, "Étape 8/8")), "End goes to the last step")
     shown = [r.get_name() for r in children(division)]
     compact.do_action(0)
     check(wait_for(lambda: "checked" in states(compact)), "the compact layout's box is checked by its action")
     check(events.arrived("object:state-changed:checked", "check box", COMPACT, 1), "its checked event")
     check(wait_for(lambda: [r.get_name() for r in children(division)] != shown),
-          "the compact layout drops the 0…0 rows")
+          f"the compact layout drops the 0…0 rows ({shown})")
 
     # A long division, walked page by page as a reader goes through it: each
     # page's rows are the list's children and read as their lines; far past the

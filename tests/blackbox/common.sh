@@ -16,6 +16,7 @@ d_exercise=(382 76)
 d_reveal=(492 76)
 d_copy=(817 76)
 d_save=(934 76)
+d_variant=(182 110)
 d_next=(226 518)
 d_step=(490 518)
 d_answer_bit=(128 554)
@@ -26,6 +27,12 @@ d_burst_position=(713 512)
 d_burst_length=(836 512)
 d_copy_receiver=(899 546)
 division_title='^Division pas '
+# CRC-16/KERMIT picked in « Variante » for the text 123456789: the copy's last
+# lines, the same on both builds. R = 1001 0001 1000 0100 reflected is the
+# published check 0x2189, which goes on the wire low byte first.
+d_kermit_tail="R réfléchi$(printf '%100s' '')0010 0001 1000 1001
+CRC = 0x2189
+octets sur la ligne : 89 21 (octet de poids faible d'abord)"
 
 passed=0
 failed=0

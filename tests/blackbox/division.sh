@@ -109,13 +109,13 @@ check_fits() {
 
 # Tab visits every enabled control once, in the layout's order, and a full
 # cycle comes back to the message. After each Tab a letter of its own is typed
-# (buttons, boxes, the list and the views take none); a field reached by Tab
+# (buttons, boxes, the lists and the views take none); a field reached by Tab
 # has its text selected, so each field ends holding the letter of the last Tab
-# that reached it. The fields at their places from 2 to 29, each holding one
-# letter, leave a cycle of 33 or 34 stops; the message holding the 34th letter
-# leaves 34.
+# that reached it. The fields at their places from 2 to 30, each holding one
+# letter, leave a cycle of 34 or 35 stops; the message holding the 35th letter
+# leaves 35. The free parameters' fields and boxes are disabled, no stops.
 check_tab_cycle() {
-  local letters=({a..z} {A..Z}) stops=34 k text ok=1 name
+  local letters=({a..z} {A..Z}) stops=35 k text ok=1 name
   dclick "${d_message[@]}"
   xdotool key End
   for ((k = 0; k <= stops; k++)); do
@@ -125,9 +125,9 @@ check_tab_cycle() {
   # Each field with the Tab it is reached at (0: where the cycle starts).
   local -A want=(
     [d_message]=${letters[stops]} [d_typed]=${letters[2]}
-    [d_step]=${letters[16]} [d_answer_bit]=${letters[18]} [d_answer]=${letters[19]}
-    [d_flip]=${letters[24]} [d_pattern]=${letters[26]} [d_burst_position]=${letters[28]}
-    [d_burst_length]=${letters[29]})
+    [d_step]=${letters[17]} [d_answer_bit]=${letters[19]} [d_answer]=${letters[20]}
+    [d_flip]=${letters[25]} [d_pattern]=${letters[27]} [d_burst_position]=${letters[29]}
+    [d_burst_length]=${letters[30]})
   for name in "${!want[@]}"; do
     local -n point=$name
     text=$(dfield_text "${point[@]}")
@@ -278,6 +278,24 @@ check_save() {
   fi
 }
 
+# « Variante »: CRC-16/KERMIT picked by the keyboard (the list opened by a
+# click, Down, Return) for the text 123456789; the copy ends on R reflected,
+# the CRC and its bytes on the wire.
+check_variant() {
+  local text
+  dtype "${d_message[@]}" 123456789
+  xdotool key Return
+  dclick "${d_variant[@]}"
+  xdotool key Down Return
+  text=$(division_copy)
+  if [[ "$text" == *$'
+variante CRC-16/KERMIT : '* && "$text" == *"$d_kermit_tail" ]]; then
+    pass "division: CRC-16/KERMIT for 123456789 ends on CRC = 0x2189, bytes 89 21"
+  else
+    fail "division: CRC-16/KERMIT" "the copy ends: $(tail -3 <<<"$text" | tr '\n' '|')"
+  fi
+}
+
 # F2 opens it from the result field, on Edit1's text and the checked generator;
 # its copy button copies the division as laid out; closing it leaves the
 # program running, and F2 opens it again.
@@ -323,6 +341,7 @@ division_checks() {
   check_return_answer
   check_return_step
   check_return_receiver
+  check_variant
   check_typed_generator
   kill "$pid"; wait "$pid" 2>/dev/null
 }

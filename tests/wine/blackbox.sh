@@ -265,6 +265,21 @@ else
   fi
   division_click "${d_reveal[@]}"
 
+  # « Variante »: CRC-16/KERMIT picked by the keyboard for 123456789; the copy
+  # ends on the same lines as on Linux.
+  division_click "${d_message[@]}"
+  select_all
+  xdotool type --delay 20 123456789
+  xdotool key Return
+  division_click "${d_variant[@]}"
+  xdotool key Down Return
+  copied=$(division_copy)
+  if [[ "$copied" == *$'\nvariante CRC-16/KERMIT : '* && "$copied" == *"$d_kermit_tail" ]]; then
+    pass "division: CRC-16/KERMIT for 123456789 ends on CRC = 0x2189, bytes 89 21"
+  else
+    fail division "with CRC-16/KERMIT the copy ends: $(tail -3 <<<"$copied" | tr '\n' '|')"
+  fi
+
   # A generator typed in « autre g(x) » is taken by Return, the list untouched.
   division_click "${d_typed[@]}"
   select_all

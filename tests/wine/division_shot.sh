@@ -40,10 +40,10 @@ if [[ -z "$division" ]]; then
   exit 1
 fi
 settle "$division"
-# The message field has the focus: fourteen stops on is Suivante, seventeen
+# The message field has the focus: fifteen stops on is Suivante, seventeen
 # more « Erreur indétectable ».
 xdotool windowfocus --sync "$division"
-xdotool key --delay 30 $(printf 'Tab %.0s' {1..14}) space space space
+xdotool key --delay 30 $(printf 'Tab %.0s' {1..15}) space space space
 xdotool key --delay 30 $(printf 'Tab %.0s' {1..17}) space
 xdotool mousemove 0 0
 settle "$division"

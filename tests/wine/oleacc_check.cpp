@@ -655,6 +655,7 @@ const Node kDivisionControls[] = {
     {Kind::CheckBox, L"groupes de 4 bits"},
     {Kind::PushButton, L"Copier la division"},
     {Kind::PushButton, L"Enregistrer\u2026"},
+    {Kind::DropDown, L"Variante"},
     {Kind::LineView, L"R\u00e9sum\u00e9"},
     {Kind::LineView, L"Division"},
     {Kind::PushButton, L"Premi\u00e8re"},
@@ -679,6 +680,15 @@ const Node kDivisionControls[] = {
     {Kind::PushButton, L"Erreur ind\u00e9tectable"},
     {Kind::PushButton, L"Effacer E"},
     {Kind::PushButton, L"Copier le r\u00e9cepteur"},
+};
+
+// « paramètres libres »'s fields and boxes, between « Variante » and the
+// summary in that order: read unavailable until it is picked.
+const Node kFreeParameters[] = {
+    {Kind::Field, L"init"},
+    {Kind::Field, L"xorout"},
+    {Kind::CheckBox, L"entr\u00e9e r\u00e9fl\u00e9chie"},
+    {Kind::CheckBox, L"sortie r\u00e9fl\u00e9chie"},
 };
 
 // The division of 10010001 by CCITT V41's generator, as its view's rows give
@@ -905,6 +915,39 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
     Check(WaitFor([&] { return HasState(compact, STATE_SYSTEM_UNAVAILABLE) == on; }),
           std::string("exercise ") + to + ": the compact box reads " + (on ? "" : "not ") +
               "STATE_SYSTEM_UNAVAILABLE");
+  }
+
+  // « Variante »: on the textbook division at first; End in the list picks
+  // « paramètres libres », whose fields and boxes are then available, and Home
+  // goes back. Each is named after its label or caption.
+  const HWND variant = control(L"Variante");
+  const std::wstring textbook = L"division du manuel (CRC-16/XMODEM)";
+  CheckText(ComboValue(variant), textbook, "the variant is the textbook division");
+  std::vector<HWND> free_controls;
+  for (const Node& want : kFreeParameters) {
+    const Traits& traits = TraitsOf(want.kind);
+    const std::string who = std::string(traits.what) + " " + Quoted(want.name);
+    HWND hwnd = nullptr;
+    for (std::size_t i = 0; i < order.size() && !hwnd; ++i) {
+      if (NativeFits(order[i], traits) && NameOf(order[i], want.kind) == want.name) hwnd = order[i];
+    }
+    if (!Check(hwnd != nullptr, who + " is there, named so")) continue;
+    CheckRole(hwnd, want.kind, who);
+    Check(HasState(hwnd, STATE_SYSTEM_UNAVAILABLE), who + " reads STATE_SYSTEM_UNAVAILABLE at first");
+    free_controls.push_back(hwnd);
+  }
+  for (const WPARAM key : {WPARAM{VK_END}, WPARAM{VK_HOME}}) {
+    const bool free = key == VK_END;
+    const std::string by = free ? "End" : "Home";
+    PostMessageW(variant, WM_KEYDOWN, key,
+                 1 | static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16);
+    Check(WaitFor([&] {
+            return std::all_of(free_controls.begin(), free_controls.end(),
+                               [&](HWND hwnd) { return HasState(hwnd, STATE_SYSTEM_UNAVAILABLE) != free; });
+          }),
+          by + " in « Variante »: the free parameters' controls read " + (free ? "available" : "unavailable"));
+    CheckText(ComboValue(variant), free ? L"param\u00e8tres libres" : textbook,
+              by + " in « Variante » picks " + (free ? "« paramètres libres »" : "the textbook division"));
   }
 
   std::vector<HWND> enabled;
