@@ -26,6 +26,7 @@
 #include "calc/generators.h"
 #include "calc/identify.h"
 #include "calc/typed.h"
+#include "calc/variant_division.h"
 #include "cli/console.h"
 #include "forms/text.h"
 
@@ -228,7 +229,8 @@ void WriteHelp(std::ostream& out) {
          "Commands:\n"
          "  crc        print the CRC: the textbook remainder in binary grouped by four,\n"
          "             as the window shows it; a named variant's CRC in hexadecimal\n"
-         "  division   print the long division as the division window copies it\n"
+         "  division   print the long division as the division window copies it,\n"
+         "             a variant's with its reflections, preset and final XOR\n"
          "  identify   print which catalogued variants, in which byte order, give HEX\n"
          "\n"
          "The message, exactly one of:\n"
@@ -490,16 +492,24 @@ void RunCrc(const Request& request, std::istream& in, std::ostream& out) {
 
 void RunDivision(const Request& request, std::istream& in, std::ostream& out) {
   const Choice choice = ChoiceOf(request);
-  if (choice.model != nullptr && !calc::IsPure(choice.model->parameters)) {
-    Refuse("division: " + std::string(choice.model->name) +
-           " is not written out as a division yet; the textbook division is (--variant pure)");
-  }
   const Message message = ReadMessage(*request.input, in, kMaxDivisionBytes, "division");
-  const calc::Division division = calc::Division::OfMessage(message.bits, choice.divisor);
-  // As the division window opens and copies it: every step, grouped past 32 bits.
+  // As the division window opens and copies it: every step, grouped past 32
+  // bits; a protocol's variant as its division, init, reflections and XOR shown.
   calc::TextOptions options;
-  options.layout.grouped = calc::DefaultGrouped(division);
   options.input = message.input;
+  if (choice.model == nullptr || calc::IsPure(choice.model->parameters)) {
+    const calc::Division division = calc::Division::OfMessage(message.bits, choice.divisor);
+    options.layout.grouped = calc::DefaultGrouped(division);
+    out << Utf8(calc::DivisionText(division, options));
+    return;
+  }
+  const calc::CrcParameters& parameters = choice.model->parameters;
+  if (const std::optional<std::string> refusal = calc::VariantRefusal(parameters, message.bits.size())) {
+    Refuse("division: " + Utf8(*refusal));
+  }
+  const calc::Division division = calc::VariantDivision(parameters, message.bits);
+  options.layout.grouped = calc::DefaultGrouped(division);
+  options.layout.variant = calc::VariantOptions{parameters, false};
   out << Utf8(calc::DivisionText(division, options));
 }
 

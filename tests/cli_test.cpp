@@ -227,12 +227,14 @@ TEST(CommandLine, CalcsRefusalsAreQuotedInUtf8) {
 }
 
 // The copy of the division window, for the textbook example (checked by hand:
-// Q = 1100001010, R = 1110; 14 bits of dividend, so no groups), and the
+// Q = 1100001010, R = 1110; 14 bits of dividend, so no groups; 0011 reflected
+// is 1100, x4 + x3 + 1 the reciprocal, 10011 less its x^0 term 1001), and the
 // length the main window would refuse noted as the window notes it.
 TEST(CommandLine, DivisionIsTheWindowsCopy) {
   const std::string textbook =
       "g(x) = x4 + x + 1\n"
       "g = 10011 (5 bits), 0x3 (x4 implicite)\n"
+      "notations : normale 0x3, invers\xC3\xA9" "e 0xC, r\xC3\xA9" "ciproque 0x9, Koopman 0x9\n"
       "la fen\xC3\xAAtre principale refuserait cette saisie : mauvaise saisie pas un multiple de 4\n"
       "M = 1101 0110 11 (10 bits)\n"
       "Q = 1100 0010 10 (10 bits)\n"
@@ -279,9 +281,39 @@ TEST(CommandLine, DivisionIsTheWindowsCopy) {
       << nine.out;
   // A catalogued row that is the textbook division is that division.
   Check({"CRC-16/XMODEM", {"division", "--variant", "CRC-16/XMODEM", "--text", "123456789"}, nine.out, "", 0});
-  Check({"a protocol's variant", {"division", "--variant", "CRC-16/KERMIT", "--text", "123456789"}, "",
-         "vorelk: division: CRC-16/KERMIT is not written out as a division yet; the textbook division is "
-         "(--variant pure)\n",
+}
+
+// A protocol's variant is divided as the protocol computes it. The values are
+// the (KERMIT 0x2189, IBM-SDLC 0x906E) and worked by hand: "1" is 0x31,
+// 0011 0001, which enters reflected as 1000 1100; a reflected CRC goes on the
+// wire low byte first.
+TEST(CommandLine, DivisionOfAProtocolsVariant) {
+  struct Expected {
+    std::string variant;
+    std::vector<std::string> lines;
+  };
+  const Expected expected[] = {
+      {"CRC-16/KERMIT",
+       {"variante CRC-16/KERMIT : init 0x0000, entr\xC3\xA9" "e r\xC3\xA9" "fl\xC3\xA9" "chie, sortie r\xC3\xA9"
+        "fl\xC3\xA9" "chie, XOR final 0x0000",
+        "M' = 1000 1100 0100 1100 1100 1100 0010 1100 1010 1100 0110 1100 1110 1100 0001 1100 1001 1100 (72 bits) : "
+        "les octets r\xC3\xA9" "fl\xC3\xA9" "chis un \xC3\xA0 un, les bits qui entrent dans la division",
+        "R r\xC3\xA9" "fl\xC3\xA9" "chi = 0010 0001 1000 1001, 0x2189", "CRC = 0x2189",
+        "octets sur la ligne : 89 21 (octet de poids faible d'abord)"}},
+      {"hdlc x25",
+       {"XOR 0xFFFF : 1001 0000 0110 1110", "CRC = 0x906E",
+        "octets sur la ligne : 6E 90 (octet de poids faible d'abord)"}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.variant);
+    const Outcome run = RunWith({"division", "--variant", e.variant, "--text", "123456789"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& line : e.lines) EXPECT_NE(run.out.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  Check({"reflected bytes need whole bytes", {"division", "--variant", "CRC-16/KERMIT", "--bits", "101"}, "",
+         "vorelk: division: entr\xC3\xA9" "e r\xC3\xA9" "fl\xC3\xA9" "chie : chaque octet entre bit de poids faible "
+         "d'abord, il faut des octets entiers (3 bits ne font pas des octets entiers)\n",
          2});
 }
 
