@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/crc_model.h"
+#include "calc/variant_division.h"
 #include "cli/command_line.h"
+#include "forms/text.h"
 
 namespace {
 
@@ -310,6 +313,14 @@ TEST(CommandLine, DivisionOfAProtocolsVariant) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (const std::string& line : e.lines) EXPECT_NE(run.out.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  // What the window copies for the same typed text, through its own entry.
+  for (const char* variant : {"CRC-16/XMODEM", "CRC-16/KERMIT", "CRC-16/IBM-SDLC", "CRC-32/ISO-HDLC", "CRC-12/UMTS"}) {
+    SCOPED_TRACE(variant);
+    const calc::CrcModel* model = calc::FindModel(variant);
+    ASSERT_NE(model, nullptr);
+    const Outcome run = RunWith({"division", "--variant", variant, "--text", "12345\xC3\xA9"});
+    EXPECT_EQ(run.out, forms::Utf8FromAnsi(calc::DivisionCopyText(model->parameters, "12345\xE9")));
   }
   Check({"reflected bytes need whole bytes", {"division", "--variant", "CRC-16/KERMIT", "--bits", "101"}, "",
          "vorelk: division: entr\xC3\xA9" "e r\xC3\xA9" "fl\xC3\xA9" "chie : chaque octet entre bit de poids faible "
