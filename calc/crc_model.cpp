@@ -60,7 +60,15 @@ const CrcModel* FindModel(std::string_view name) {
   for (const CrcModel& model : kCrcModels) {
     if (Folded(model.name) == wanted || (!model.alias.empty() && Folded(model.alias) == wanted)) return &model;
   }
-  return nullptr;
+  // The part after the width ("kermit" for CRC-16/KERMIT), when one row alone has it.
+  const CrcModel* found = nullptr;
+  for (const CrcModel& model : kCrcModels) {
+    const std::size_t slash = model.name.rfind('/');
+    if (slash == std::string_view::npos || Folded(model.name.substr(slash + 1)) != wanted) continue;
+    if (found) return nullptr;
+    found = &model;
+  }
+  return found;
 }
 
 bool IsPure(const CrcParameters& parameters) {

@@ -81,7 +81,8 @@ inline constexpr std::array<CrcModel, 17> kCrcModels{{
 // past the catalogue.
 std::vector<const CrcModel*> ModelsOfGenerator(std::size_t generator);
 // By name or alias, case and the blanks and '-', '/', '_' between words
-// ignored ("crc16/kermit", "ethernet fcs"); none when unknown.
+// ignored ("crc16/kermit", "ethernet fcs"), or by the part of its name after
+// the '/' when no other row shares it ("kermit", not "umts"); none when unknown.
 const CrcModel* FindModel(std::string_view name);
 // Whether the row is its generator's textbook division.
 bool IsPure(const CrcParameters& parameters);

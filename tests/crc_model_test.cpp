@@ -137,7 +137,8 @@ TEST(CrcCatalogue, FindModelIgnoresCaseAndSeparators) {
     std::string_view found;  // empty: none
   } cases[] = {
       {"CRC-16/KERMIT", "CRC-16/KERMIT"}, {"crc16kermit", "CRC-16/KERMIT"}, {"crc_16 / kermit", "CRC-16/KERMIT"},
-      {"ethernet fcs", "CRC-32/ISO-HDLC"}, {"HDLC, X.25", "CRC-16/IBM-SDLC"}, {"kermit", ""}, {"", ""}, {"//", ""},
+      {"ethernet fcs", "CRC-32/ISO-HDLC"}, {"HDLC, X.25", "CRC-16/IBM-SDLC"}, {"kermit", "CRC-16/KERMIT"}, {"ISO-HDLC", "CRC-32/ISO-HDLC"},
+      {"umts", ""}, {"16/kermit", ""}, {"", ""}, {"//", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed));
