@@ -16,6 +16,7 @@
 #include "tests/gui_driver.h"
 #include "window/form1.h"
 #include "window/form_division.h"
+#include "window/form_identify.h"
 
 namespace {
 
@@ -323,6 +324,27 @@ TEST_F(DivisionWindowTest, TheVariantsRowPicksAVariantOrTakesFreeParameters) {
   EXPECT_TRUE(gui::WaitFor([&] { return d->ComboVariant->ItemIndex() == 0 && !WidgetOf(*d->EditInit).active_r(); },
                            2.0));
   EXPECT_EQ(Utf8(d->Session().VariantItems()[0]), "division du manuel (CRC-16/UMTS)");
+}
+
+// « Quel CRC ?… » by Space opens « Quel CRC ? » on the message as the field
+// holds it (typed since the last division), and the division window stays.
+TEST_F(DivisionWindowTest, QuelCrcOpensTheIdentifyWindowOnTheMessageAsTyped) {
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  d->EditMessage->SetText("123456789");
+  Focus(*d->ButtonIdentify);
+  gui::PressKey(XK_space);
+  ASSERT_TRUE(gui::WaitFor([] { return FormIdentify() && WidgetOf(*FormIdentify()).as_window()->shown(); }));
+  TFormIdentify& identify = *FormIdentify();
+  EXPECT_EQ(identify.EditMessage->Text(), "123456789");
+  EXPECT_EQ(d->Session().Input(), "10010001");
+  identify.EditCrc->SetText("2189");
+  identify.ButtonSearch->OnClick(identify.ButtonSearch);
+  const std::vector<std::string> lines = identify.Session().AnswerLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CRC-16/KERMIT : 0x2189"), lines.end());
+  identify.Close();
+  ASSERT_TRUE(gui::WaitFor([&] { return !WidgetOf(identify).as_window()->shown(); }));
+  EXPECT_TRUE(WidgetOf(*d).as_window()->shown());
 }
 
 TEST_F(DivisionWindowTest, TheExerciseAsksTheBitAndTheRemainderAndLetsTheStudentTryAgain) {

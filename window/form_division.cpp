@@ -13,6 +13,7 @@
 #include "forms/dialogs.h"
 #include "forms/files.h"
 #include "window/division_handout.h"
+#include "window/form_identify.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ void TFormDivision::Bind() {
   };
   OnClick(ButtonCopy, [this] { Copy(session_.CopyText()); });
   OnClick(ButtonSave, [this] { Save(); });
+  OnClick(ButtonIdentify, [this] { OpenFormIdentify(EditMessage->Text()); });
   ViewDivision->OnCopy = [this] { return Copied([this] { return session_.CopyText(); }); };
 
   // The view's keys and clicks move its current line; the step follows it and

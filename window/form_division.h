@@ -36,6 +36,7 @@ class TFormDivision : public forms::TForm {
   forms::TCheckBox* CheckGroups = nullptr;
   forms::TButton* ButtonCopy = nullptr;
   forms::TButton* ButtonSave = nullptr;
+  forms::TButton* ButtonIdentify = nullptr;
   forms::TPanel* PanelVariant = nullptr;
   forms::TLabel* LabelVariant = nullptr;
   forms::TComboBox* ComboVariant = nullptr;

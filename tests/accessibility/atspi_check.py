@@ -433,7 +433,7 @@ EXPECTED_DIVISION_TREE = [
     ("panel", ""), ("label", "autre g(x) : bits ou polynôme"), ("entry", "autre g(x) : bits ou polynôme"),
     ("push button", "Diviser"), ("check box", COMPACT), ("check box", "mode exercice"),
     ("check box", REVEAL), ("check box", "groupes de 4 bits"),
-    ("push button", "Copier la division"), ("push button", "Enregistrer…"),
+    ("push button", "Copier la division"), ("push button", "Enregistrer…"), ("push button", "Quel CRC ?…"),
     ("panel", ""), ("label", VARIANT), ("combo box", VARIANT),
     ("panel", ""), ("label", "init"), ("entry", "init"),
     ("panel", ""), ("label", "xorout"), ("entry", "xorout"),

@@ -111,11 +111,11 @@ check_fits() {
 # cycle comes back to the message. After each Tab a letter of its own is typed
 # (buttons, boxes, the lists and the views take none); a field reached by Tab
 # has its text selected, so each field ends holding the letter of the last Tab
-# that reached it. The fields at their places from 2 to 30, each holding one
-# letter, leave a cycle of 34 or 35 stops; the message holding the 35th letter
-# leaves 35. The free parameters' fields and boxes are disabled, no stops.
+# that reached it. The fields at their places from 2 to 31, each holding one
+# letter, leave a cycle of 35 or 36 stops; the message holding the 36th letter
+# leaves 36. The free parameters' fields and boxes are disabled, no stops.
 check_tab_cycle() {
-  local letters=({a..z} {A..Z}) stops=35 k text ok=1 name
+  local letters=({a..z} {A..Z}) stops=36 k text ok=1 name
   dclick "${d_message[@]}"
   xdotool key End
   for ((k = 0; k <= stops; k++)); do
@@ -125,9 +125,9 @@ check_tab_cycle() {
   # Each field with the Tab it is reached at (0: where the cycle starts).
   local -A want=(
     [d_message]=${letters[stops]} [d_typed]=${letters[2]}
-    [d_step]=${letters[17]} [d_answer_bit]=${letters[19]} [d_answer]=${letters[20]}
-    [d_flip]=${letters[25]} [d_pattern]=${letters[27]} [d_burst_position]=${letters[29]}
-    [d_burst_length]=${letters[30]})
+    [d_step]=${letters[18]} [d_answer_bit]=${letters[20]} [d_answer]=${letters[21]}
+    [d_flip]=${letters[26]} [d_pattern]=${letters[28]} [d_burst_position]=${letters[30]}
+    [d_burst_length]=${letters[31]})
   for name in "${!want[@]}"; do
     local -n point=$name
     text=$(dfield_text "${point[@]}")

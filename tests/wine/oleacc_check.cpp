@@ -655,6 +655,7 @@ const Node kDivisionControls[] = {
     {Kind::CheckBox, L"groupes de 4 bits"},
     {Kind::PushButton, L"Copier la division"},
     {Kind::PushButton, L"Enregistrer\u2026"},
+    {Kind::PushButton, L"Quel CRC ?\u2026"},
     {Kind::DropDown, L"Variante"},
     {Kind::LineView, L"R\u00e9sum\u00e9"},
     {Kind::LineView, L"Division"},
