@@ -411,6 +411,8 @@ ITEMS = [
     "autre",
 ]
 VARIANT = "Variante"
+IDENTIFY_CRC = "CRC obtenu (hexadécimal, 0x et blancs permis)"
+IDENTIFY_ANSWER = "Réponse : les variantes qui donnent ce CRC"
 REFIN = "entrée réfléchie"
 REFOUT = "sortie réfléchie"
 # CCITT V41's variants: its pure row is the textbook division.
@@ -853,6 +855,35 @@ def case_division(vorelk):
           "the last row answers, and none past it")
     check(Atspi.Text.get_range_extents(last[-1], 0, INT_MAX, Atspi.CoordType.SCREEN).width > 0,
           "the last row's range extents, asked to INT_MAX, are answered at once")
+
+    # « Quel CRC ?… » opens « Quel CRC ? »: its fields named after their labels,
+    # Chercher pressed through its action, the answer read as the list's rows
+    # and the notice line told as it changes.
+    identify_button = find(frame, "push button", "Quel CRC ?…")
+    check(identify_button is not None and "focusable" in states(identify_button),
+          "« Quel CRC ?… » is a focusable push button")
+    if identify_button is not None:
+        identify_button.do_action(0)
+    identify = wait_for(lambda: find(app, "frame", "Quel CRC ?"))
+    if check(identify is not None, "« Quel CRC ?… » opens « Quel CRC ? »"):
+        message = find(identify, "entry", "Message (chaine binaire ou texte)")
+        crc = find(identify, "entry", IDENTIFY_CRC)
+        search = find(identify, "push button", "Chercher")
+        answer_list = find(identify, "list", IDENTIFY_ANSWER)
+        check(None not in (message, crc, search, answer_list),
+              "its message and CRC fields, Chercher and the answer's list, named after their labels")
+        if None not in (message, crc, search, answer_list):
+            Atspi.EditableText.set_text_contents(message, "123456789")
+            Atspi.EditableText.set_text_contents(crc, "8921")
+            since = len(events.seen)
+            search.do_action(0)
+            kermit = "CRC-16/KERMIT, octets inversés : 0x8921"
+            check(wait_for(lambda: kermit in [r.get_name() for r in children(answer_list)]),
+                  "Chercher: the answer's rows name KERMIT with its bytes swapped")
+            check(wait_for(lambda: said_by(events, since, "0x8921 : 1 réponse")),
+                  "and the notice line is told as a notification")
+        check(find(app, "frame", DIVISION) is not None and program.poll() is None,
+              "the division window and the program go on beside it")
 
     # F2 again replaces the window: what a reader still holds of the old one
     # answers as gone, whatever it is asked.
