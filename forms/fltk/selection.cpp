@@ -643,6 +643,13 @@ void OnRequestorGone(Window window) {
   }
 }
 
+// XFlush also reads what the server has sent into Xlib's queue, where the
+// socket no longer shows it: a request read so is pumped on the next turn.
+void FlushOwner() {
+  XFlush(owner.display);
+  if (XQLength(owner.display) > 0 && !Fl::has_timeout(OnOwnerQueued)) Fl::add_timeout(0.0, OnOwnerQueued);
+}
+
 void PumpOwner() {
   for (int n = 0; n < kEventsATurn && owner.display && XPending(owner.display) > 0; ++n) {
     XEvent event;
@@ -667,9 +674,7 @@ void PumpOwner() {
       default: break;
     }
   }
-  if (!owner.display) return;
-  XFlush(owner.display);
-  if (XQLength(owner.display) > 0 && !Fl::has_timeout(OnOwnerQueued)) Fl::add_timeout(0.0, OnOwnerQueued);
+  if (owner.display) FlushOwner();
 }
 
 void PumpOwnerGuarded() {
@@ -678,7 +683,7 @@ void PumpOwnerGuarded() {
   } catch (...) {
     // Out of memory, say: the transfers under way are given up.
     while (!owner.transfers.empty()) EndTransfer(owner.transfers.size() - 1);
-    XFlush(owner.display);
+    FlushOwner();
   }
 }
 
@@ -693,7 +698,7 @@ void OnOwnerTick(void*) {
   for (std::size_t i = owner.transfers.size(); i-- > 0;) {
     if (owner.transfers[i].deadline <= now) EndTransfer(i);
   }
-  if (owner.display) XFlush(owner.display);
+  if (owner.display) FlushOwner();
   if (!owner.transfers.empty()) Fl::repeat_timeout(kTickSeconds, OnOwnerTick);
 }
 
