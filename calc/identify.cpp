@@ -2,30 +2,17 @@
 #include "calc/identify.h"
 
 #include <bitset>
-#include <cstdio>
 
 #include "calc/crc_engine.h"
 #include "calc/french.h"
 #include "calc/typed.h"
+#include "calc/variant_division.h"
 
 namespace calc {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Hex(std::uint32_t value, unsigned width) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*lX", static_cast<int>((width % 33 + 3) / 4), static_cast<unsigned long>(value));
-  return text;
-}
 
 std::string CandidateName(const Candidate& candidate) {
   std::string name(candidate.model->name);
@@ -46,7 +33,7 @@ TypedCrc ParseTypedCrc(std::string_view typed) {
   unsigned digits = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (IsBlank(text[i])) continue;
-    const int digit = HexDigit(text[i]);
+    const int digit = HexDigitValue(text[i]);
     if (digit < 0) {
       const auto position = static_cast<std::size_t>(text.data() - typed.data()) + i + 1;
       parsed.message = Ansi("CRC : ") + BadCharacterText(typed, position) + Ansi(" : tapez des chiffres hexadécimaux (0 à 9, A à F), 0x permis");
@@ -111,13 +98,13 @@ Identification Identify(const BitVector& message, std::uint32_t crc) {
 std::vector<std::string> IdentificationLines(const Identification& identification, std::uint32_t crc) {
   std::vector<std::string> lines;
   for (const Candidate& match : identification.matches) {
-    lines.push_back(CandidateName(match) + " : " + Hex(match.crc, match.model->parameters.width));
+    lines.push_back(CandidateName(match) + " : " + HexOfWidth(match.crc, match.model->parameters.width));
   }
   if (identification.matches.empty()) {
-    std::string line = Ansi("aucune variante du catalogue ne donne ") + Hex(crc, crc > 0xFFFF ? 32 : 16);
+    std::string line = Ansi("aucune variante du catalogue ne donne ") + HexOfWidth(crc, crc > 0xFFFF ? 32 : 16);
     if (identification.nearest) {
       const Candidate& near = *identification.nearest;
-      line += Ansi(" ; la plus proche : ") + CandidateName(near) + " : " + Hex(near.crc, near.model->parameters.width) +
+      line += Ansi(" ; la plus proche : ") + CandidateName(near) + " : " + HexOfWidth(near.crc, near.model->parameters.width) +
               " (" + Counted(near.differing_bits, "bit diffère", "bits diffèrent") + ")";
     }
     lines.push_back(line);

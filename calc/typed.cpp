@@ -84,6 +84,13 @@ ParsedPosition ParsePosition(std::string_view typed, std::size_t size, std::stri
   return {*position - 1, {}};
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 ParsedHex ParseHexParameter(std::string_view typed, unsigned width, std::string_view name) {
   const std::string field = Ansi(name) + " : ";
   const std::string how = Ansi("tapez un nombre hexadécimal, 0x") + std::string((width + 3) / 4, 'F') + " par exemple";
@@ -98,17 +105,11 @@ ParsedHex ParseHexParameter(std::string_view typed, unsigned width, std::string_
   // paste costs no more than the register's width.
   std::uint64_t value = 0;
   for (const char c : digits) {
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) {
       return {std::nullopt, field + Ansi("« ") + QuotedPrefix(typed) + Ansi(" » n'est pas hexadécimal, ") + how};
     }
-    value = value << 4 | digit;
+    value = value << 4 | static_cast<unsigned>(digit);
     if (value >> width != 0) {
       return {std::nullopt, field + Ansi("« ") + QuotedPrefix(typed) + Ansi(" » ne tient pas sur ") +
                                 Counted(width, "bit", "bits")};

@@ -45,6 +45,9 @@ struct ParsedPosition {
 };
 ParsedPosition ParsePosition(std::string_view typed, std::size_t size, std::string_view where = "la trame");
 
+// The value of a hexadecimal digit of any case, or -1 for any other character.
+int HexDigitValue(char c);
+
 // A CRC parameter (init, xorout) typed in hexadecimal for a register of
 // `width` bits (1 to 32): digits of any case, with or without 0x, blanks and
 // tabs around them. Either `value` is set or `message` says why not, naming

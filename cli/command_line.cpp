@@ -322,13 +322,6 @@ Choice ChoiceOf(const Request& request) {
 
 // --- The message ---------------------------------------------------------------------------------
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Bytes as pairs of hexadecimal digits; blanks may stand between bytes, not
 // inside one.
 std::string BytesOfHex(std::string_view hex) {
@@ -339,12 +332,12 @@ std::string BytesOfHex(std::string_view hex) {
       ++i;
       continue;
     }
-    const int high = HexDigit(hex[i]);
+    const int high = calc::HexDigitValue(hex[i]);
     if (high < 0) Refuse("--hex: character " + std::to_string(i + 1) + " is not a hexadecimal digit");
     if (i + 1 == hex.size() || hex[i + 1] == ' ' || hex[i + 1] == '\t') {
       Refuse("--hex: the digit at " + std::to_string(i + 1) + " has no second digit to make a byte");
     }
-    const int low = HexDigit(hex[i + 1]);
+    const int low = calc::HexDigitValue(hex[i + 1]);
     if (low < 0) Refuse("--hex: character " + std::to_string(i + 2) + " is not a hexadecimal digit");
     bytes += static_cast<char>(high * 16 + low);
     i += 2;
@@ -443,13 +436,6 @@ Message ReadMessage(const Input& input, std::istream& in, std::size_t limit, std
 
 // --- The commands ------------------------------------------------------------------------------
 
-// One digit per four bits of width: 0xCBF43926, 0xF5B, 0x059E.
-std::string HexCrc(std::uint32_t crc, unsigned width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", static_cast<int>((width + 3) / 4), static_cast<unsigned>(crc));
-  return text;
-}
-
 std::string CantReflect(const calc::CrcModel& model, std::size_t bits) {
   return std::string(model.name) + " reflects each byte: " + std::to_string(bits) +
          " bits do not make whole bytes";
@@ -481,7 +467,7 @@ void RunCrc(const Request& request, std::istream& in, std::ostream& out) {
   }
 
   if (choice.model != nullptr) {
-    out << HexCrc(crc, parameters.width) << "\n";
+    out << calc::HexOfWidth(crc, parameters.width) << "\n";
     return;
   }
   // The result field's text, without the blank that follows its last group.
