@@ -54,4 +54,13 @@ std::string QuotedPrefix(std::string_view typed) {
          Counted(typed.size(), "caractère", "caractères") + ")";
 }
 
+std::string FrenchNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) grouped += Ansi("\u00A0");
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
 }  // namespace calc

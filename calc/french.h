@@ -3,6 +3,7 @@
 #define VORELK_CALC_FRENCH_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string Ansi(std::string_view utf8);
 // A count with its noun, singular below 2 as French writes it: "0 bit", "1 bit",
 // "2 bits". Both nouns are UTF-8.
 std::string Counted(std::size_t count, std::string_view singular, std::string_view plural);
+
+// A number grouped by three with non-breaking spaces, as French writes 32 768.
+std::string FrenchNumber(std::uint64_t value);
 
 // What a message quotes of a text the user typed (Windows-1252): the whole text
 // up to kQuotedCharacters, otherwise its first kQuotedCharacters characters,

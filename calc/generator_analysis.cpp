@@ -80,16 +80,6 @@ std::uint64_t Lcm(std::uint64_t a, std::uint64_t b) {
   return a / x * b;
 }
 
-// Grouped by three with non-breaking spaces, as French writes 32 768.
-std::string FrenchNumber(std::uint64_t value) {
-  std::string digits = std::to_string(value), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) grouped += Ansi("\u00A0");
-    grouped.push_back(digits[i]);
-  }
-  return grouped;
-}
-
 // ---- The search for the shortest codeword of each weight ----
 
 // Codewords are searched among multiples of h (h(0) = 1, degree m >= 1) that

@@ -160,6 +160,16 @@ bool DivisionReceiver::PickUndetectableError() {
   return ChangeError(calc::GeneratorError(size, divisor_, *column), *column, *column + divisor_.degree + 1);
 }
 
+bool DivisionReceiver::InjectCodeword(const calc::Codeword& codeword) {
+  const std::size_t size = frame_.size();
+  if (codeword.Length() > size) {
+    return Refuse(Ansi("cette erreur s'étend sur ") + calc::Counted(codeword.Length(), "bit", "bits") +
+                  ", la trame n'en a que " + std::to_string(size) + Ansi(" : allongez le message"));
+  }
+  const std::size_t first = size - static_cast<std::size_t>(codeword.Length());
+  return ChangeError(calc::CodewordBits(codeword, size), first, size);
+}
+
 bool DivisionReceiver::ClearError() { return ChangeError(calc::BitVector(frame_.size()), 0, 0); }
 
 bool DivisionReceiver::SetLayout(bool compact, bool grouped) {

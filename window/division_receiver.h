@@ -14,6 +14,7 @@
 #include "calc/crc_model.h"
 #include "calc/division.h"
 #include "calc/division_text.h"
+#include "calc/generator_analysis.h"
 
 // The frame T = M followed by R, an error pattern E (none at first), the
 // division of T XOR E with nothing appended and that of E alone, each laid out.
@@ -64,6 +65,10 @@ class DivisionReceiver {
   bool AddBurst(std::string_view typed_position, std::string_view typed_length);
   // E = g(x) shifted into the middle of the frame: an error the check cannot see.
   bool PickUndetectableError();
+  // E = `codeword` (a multiple of g, as the generator's analysis finds them),
+  // its power 0 on the frame's last bit: a frame shorter than the codeword
+  // refuses it with a message.
+  bool InjectCodeword(const calc::Codeword& codeword);
   bool ClearError();
   // Lays the two divisions out again, compact or not, grouped by four or not.
   bool SetLayout(bool compact, bool grouped);

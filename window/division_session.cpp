@@ -448,6 +448,10 @@ void DivisionSession::AddBurst(std::string_view typed_position, std::string_view
 void DivisionSession::PickUndetectableError() {
   ChangeReceiver([](DivisionReceiver& r) { return r.PickUndetectableError(); });
 }
+
+void DivisionSession::InjectCodeword(const calc::Codeword& codeword) {
+  ChangeReceiver([&codeword](DivisionReceiver& r) { return r.InjectCodeword(codeword); });
+}
 void DivisionSession::ClearError() {
   ChangeReceiver([](DivisionReceiver& r) { return r.ClearError(); });
 }

@@ -263,6 +263,8 @@ class DivisionSession {
   // E = g(x) shifted into the middle of the frame: an error the check cannot
   // see, which the receiver accepts.
   void PickUndetectableError();
+  // E = an undetectable error the generator's analysis found (DivisionReceiver::InjectCodeword).
+  void InjectCodeword(const calc::Codeword& codeword);
   void ClearError();
   // Characters [first, last) of the receiver views' lines where the last error
   // placed stands, as CurrentCharacters for the division.
