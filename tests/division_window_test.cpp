@@ -114,7 +114,7 @@ TEST_F(DivisionWindowTest, TheWindowFitsAProjectorAndTabReachesEveryControl) {
         << control.Name() << " lies outside the window";
     if (auto* container = dynamic_cast<forms::TWinControl*>(&control)) {
       for (const auto& child : container->Controls()) visit(*child);
-    } else if (control.TabOrder() >= 0 && widget.active_r()) {
+    } else if (control.TabOrder() >= 0 && widget.active_r() && widget.visible_r()) {
       stops.push_back(&widget);
     }
   };
@@ -394,6 +394,99 @@ TEST_F(DivisionWindowTest, TheZoomKeysChangeTheViewsTextHeight) {
   EXPECT_TRUE(gui::WaitFor([&] { return d->ViewDivision->Font().PixelHeight() == start; }, 2.0));
   gui::PressKeyWith(XK_Control_L, XK_minus);
   EXPECT_TRUE(gui::WaitFor([&] { return d->ViewDivision->Font().PixelHeight() < start; }, 2.0));
+}
+
+// The right column's pages: one at a time, Tab going only where one can see.
+TEST_F(DivisionWindowTest, ThePagesShowOneAtATimeAndTheRegisterStepsWithTheDivision) {
+  form_->Edit1->SetText("1101011011");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  d->EditGenerator->SetText("10011");
+  gui::Click(WidgetOf(*d->ButtonDivide));
+  ASSERT_TRUE(gui::WaitFor([&] { return d->Session().StepCount() == 10; }, 2.0));
+  EXPECT_TRUE(WidgetOf(*d->ViewReceived).visible_r());
+  EXPECT_FALSE(WidgetOf(*d->PictureRegister).visible_r());
+
+  gui::Click(WidgetOf(*d->RadioRegister));
+  ASSERT_TRUE(gui::WaitFor([&] { return WidgetOf(*d->PictureRegister).visible_r(); }, 2.0));
+  EXPECT_FALSE(WidgetOf(*d->ViewReceived).visible_r());
+  EXPECT_FALSE(WidgetOf(*d->ViewAnalysis).visible_r());
+  EXPECT_EQ(d->ShownPage(), TFormDivision::Page::kRegister);
+  // Step 1 is the augmented register's fifth clock: 1001, the first remainder.
+  const auto says = [&](const std::string& text) {
+    return Utf8(d->PictureRegister->Description()).find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(says("Top 5/14 : entre 0, sort 1, registre 1001")) << Utf8(d->PictureRegister->Description());
+  EXPECT_TRUE(says("Registre = reste de l'étape 1"));
+  EXPECT_FALSE(d->PictureRegister->Drawing().shapes.empty());
+  gui::Click(WidgetOf(*d->ButtonNext));
+  EXPECT_TRUE(gui::WaitFor([&] { return says("Registre = reste de l'étape 2"); }, 2.0))
+      << Utf8(d->PictureRegister->Description());
+  // The direct register takes the same step at its own clock.
+  d->ComboAlgorithm->SetItemIndex(RegisterPage::kDirect);
+  d->ComboAlgorithm->OnChange(d->ComboAlgorithm);
+  EXPECT_TRUE(says("Top 2/10 :")) << Utf8(d->PictureRegister->Description());
+
+  // Tab reaches the register's controls and none of the receiver's.
+  Focus(*d->EditMessage);
+  bool reached_picture = false;
+  for (int i = 0; i < 60; ++i) {
+    gui::PressKey(XK_Tab);
+    gui::Settle();
+    for (Fl_Widget* w = Fl::focus(); w; w = w->parent()) {
+      EXPECT_NE(w, &WidgetOf(*d->ViewReceived)) << "Tab reached a hidden view";
+      EXPECT_NE(w, &WidgetOf(*d->EditFlip)) << "Tab reached a hidden field";
+      if (w == &WidgetOf(*d->PictureRegister)) reached_picture = true;
+    }
+  }
+  EXPECT_TRUE(reached_picture);
+
+  gui::Click(WidgetOf(*d->RadioReceiver));
+  EXPECT_TRUE(gui::WaitFor([&] { return WidgetOf(*d->ViewReceived).visible_r(); }, 2.0));
+  EXPECT_FALSE(WidgetOf(*d->PictureRegister).visible_r());
+}
+
+// The analysis runs beside the event loop: the window answers while it runs,
+// Annuler stops it, a new generator cancels it and starts its own.
+TEST_F(DivisionWindowTest, TheAnalysisRunsBesideTheLoopAndIsCancelledOrReplaced) {
+  form_->Edit1->SetText("Une trame");
+  TFormDivision* d = OpenFrom(*form_->Edit1);
+  ASSERT_NE(d, nullptr);
+  // A degree-32 generator whose table takes the analysis about 2 s.
+  d->EditGenerator->SetText("100110010010110000011010010011001");
+  gui::Click(WidgetOf(*d->ButtonDivide));
+  ASSERT_TRUE(gui::WaitFor([&] { return d->Session().Division().width() == 32; }, 2.0));
+  const auto state = [d] { return d->Analysis().GetState(); };
+  gui::Click(WidgetOf(*d->RadioAnalysis));
+  ASSERT_TRUE(gui::WaitFor([&] { return state() == AnalysisPage::State::kRunning; }, 2.0));
+  // The window answers meanwhile.
+  gui::Click(WidgetOf(*d->ButtonNext));
+  EXPECT_TRUE(gui::WaitFor([&] { return d->Session().StepNumber() == 2; }, 2.0));
+  EXPECT_EQ(state(), AnalysisPage::State::kRunning);
+  gui::Click(WidgetOf(*d->ButtonCancelAnalysis));
+  EXPECT_TRUE(gui::WaitFor([&] { return state() == AnalysisPage::State::kCancelled; }, 3.0));
+  EXPECT_EQ(Utf8(d->LabelAnalysisState->Caption()), "Distances de Hamming : calcul annulé (Analyser pour le reprendre)");
+
+  // Again, then a new generator while it runs: CCITT V41's table replaces it.
+  gui::Click(WidgetOf(*d->ButtonAnalyse));
+  ASSERT_TRUE(gui::WaitFor([&] { return state() == AnalysisPage::State::kRunning; }, 2.0));
+  d->EditGenerator->SetText("x16 + x12 + x5 + 1");
+  gui::Click(WidgetOf(*d->ButtonDivide));
+  ASSERT_TRUE(gui::WaitFor([&] { return state() == AnalysisPage::State::kDone; }, 10.0));
+  EXPECT_EQ(d->Analysis().Asked().divisor.bits, 0x11021u);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < d->ViewAnalysis->LineCount(); ++i) lines.push_back(Utf8(d->ViewAnalysis->LineText(i)));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HD 2 : à toute longueur"), lines.end());
+  // "Une trame", 72 bits: HD 4, as CCITT V41 keeps up to 32,751 data bits.
+  EXPECT_NE(Utf8(d->LabelAnalysisState->Caption()).find("HD 4 pour ce message"), std::string::npos)
+      << Utf8(d->LabelAnalysisState->Caption());
+
+  // The error found for this message, injected: the receiver misses it.
+  ASSERT_TRUE(d->Analysis().CodewordOfLine(d->ViewAnalysis->CurrentLine()));
+  gui::Click(WidgetOf(*d->ButtonInject));
+  EXPECT_TRUE(gui::WaitFor([&] { return d->ShownPage() == TFormDivision::Page::kReceiver; }, 2.0));
+  EXPECT_NE(Utf8(d->LabelVerdict->Caption()).find("erreur non détectée"), std::string::npos)
+      << Utf8(d->LabelVerdict->Caption());
 }
 
 }  // namespace

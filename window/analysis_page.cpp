@@ -101,7 +101,10 @@ std::string AnalysisPage::StateLine() const {
              std::to_string(static_cast<int>(std::floor(progress_ * 100))) + " %";
     case State::kDone: {
       const long ms = std::lround(answer_->seconds * 1000);
-      return Ansi("Distances de Hamming calculées en ") + FrenchNumber(static_cast<std::uint64_t>(ms)) + " ms";
+      std::string line =
+          Ansi("Distances de Hamming calculées en ") + FrenchNumber(static_cast<std::uint64_t>(ms)) + " ms";
+      if (answer_->at_length) line += " : HD " + std::to_string(answer_->at_length->distance) + " pour ce message";
+      return line;
     }
     case State::kCancelled: return Ansi("Distances de Hamming : calcul annulé (Analyser pour le reprendre)");
     case State::kFailed: return Ansi("Distances de Hamming : le calcul a échoué (") + failure_ + ")";

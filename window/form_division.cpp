@@ -14,6 +14,7 @@
 #include "forms/files.h"
 #include "window/division_handout.h"
 #include "window/form_identify.h"
+#include "window/register_drawing.h"
 
 namespace {
 
@@ -198,6 +199,31 @@ void TFormDivision::Bind() {
   OnClick(ButtonClearError, [this] { session_.ClearError(); });
   OnClick(ButtonCopyReceiver, [this] { Copy(session_.ReceiverCopyText()); });
 
+  // The right column's pages.
+  RadioReceiver->SetChecked(true);
+  const std::pair<forms::TRadioButton*, Page> pages[] = {
+      {RadioReceiver, Page::kReceiver}, {RadioRegister, Page::kRegister}, {RadioAnalysis, Page::kAnalysis}};
+  for (const auto& [radio, page] : pages) {
+    radio->OnClick = [this, radio = radio, page = page](forms::TObject*) {
+      if (radio->Checked()) Act([this, page] { ShowPage(page); });
+    };
+  }
+  ComboAlgorithm->SetItems(RegisterPage::AlgorithmItems());
+  ComboAlgorithm->SetItemIndex(register_.Algorithm());
+  ComboAlgorithm->OnChange = [this](forms::TObject*) {
+    Act([this] {
+      register_.SetAlgorithm(ComboAlgorithm->ItemIndex());
+      ShowRegister();
+    });
+  };
+  OnClick(ButtonCopyRegister, [this] { Copy(register_.CopyText()); });
+  ViewRegister->OnCopy = [this] { return Copied([this] { return register_.CopyText(); }); };
+  OnClick(ButtonAnalyse, [this] { StartAnalysis(); });
+  OnClick(ButtonCancelAnalysis, [this] { CancelAnalysis(); });
+  OnClick(ButtonInject, [this] { InjectError(); });
+  OnClick(ButtonCopyAnalysis, [this] { Copy(analysis_.CopyText()); });
+  ViewAnalysis->OnCopy = [this] { return Copied([this] { return analysis_.CopyText(); }); };
+
   // Return in a field presses the button it goes with.
   OnReturn(EditMessage, ButtonDivide);
   OnReturn(EditGenerator, ButtonDivide);
@@ -226,8 +252,11 @@ void TFormDivision::Bind() {
   ShowLines();
   ShowStep();
   ShowReceiver();
+  ShowPage(Page::kReceiver);
   built_ = true;
 }
+
+TFormDivision::~TFormDivision() = default;
 
 void TFormDivision::Say(forms::TLabel& label, const std::string& text) {
   if (text == label.Caption()) return;
@@ -273,6 +302,7 @@ void TFormDivision::ShowSummary() {
     LabelErrorAlone->SetCaption(title);
   }
   Say(*LabelGeneratorMessage, s.GeneratorMessage());
+  if (page_ == Page::kAnalysis) AskAnalysis();
 }
 
 DivisionSession::FreeParameters TFormDivision::FreeFields() const {
@@ -311,6 +341,7 @@ void TFormDivision::ShowStep() {
     EditAnswerBit->Clear();
     EditAnswer->Clear();
   }
+  if (page_ == Page::kRegister) ShowRegister();
 }
 
 void TFormDivision::ShowReceiver() {
@@ -335,11 +366,13 @@ void TFormDivision::PickGenerator() {
 
 void TFormDivision::Zoom(int step) {
   zoom_ = std::clamp(step, 0, kZoomSteps - 1);
-  for (forms::TLineView* view : {ViewSummary, ViewDivision, ViewReceived, ViewErrorAlone}) {
+  for (forms::TLineView* view : {ViewSummary, ViewDivision, ViewReceived, ViewErrorAlone, ViewRegister, ViewAnalysis}) {
     forms::TFont font = view->Font();
     font.height = -kZoomHeights[zoom_];
     view->SetFont(font);
   }
+  // The picture grows with the text, as far as its box lets it.
+  PictureRegister->SetMaxScale(static_cast<double>(kZoomHeights[zoom_]) / kZoomHeights[kDefaultZoom]);
   ShowCurrentStep();
 }
 
@@ -359,4 +392,134 @@ void TFormDivision::Save() {
   } else {
     SayTone(*LabelStepMessage, failure, Tone::kError);
   }
+}
+
+void TFormDivision::ShowPage(Page page) {
+  const std::initializer_list<forms::TControl*> receiver{
+      LabelReceiver, LabelVerdict, PanelReceived, PanelErrorAlone, PanelFlip, PanelPattern, PanelBurstPosition,
+      PanelBurstLength, ButtonBurst, ButtonUndetectable, ButtonClearError, ButtonCopyReceiver, LabelReceiverMessage};
+  const std::initializer_list<forms::TControl*> shift_register{PanelAlgorithm, PanelRegisterPicture,
+                                                               PanelRegisterText, ButtonCopyRegister};
+  const std::initializer_list<forms::TControl*> analysis{LabelAnalysisState, ButtonAnalyse,       ButtonCancelAnalysis,
+                                                         PanelAnalysis,      ButtonInject,        ButtonCopyAnalysis,
+                                                         LabelAnalysisMessage};
+  page_ = page;
+  // Shown before the others hide, so that the focus has somewhere to go.
+  const auto show = [](std::initializer_list<forms::TControl*> controls, bool visible) {
+    for (forms::TControl* control : controls) control->SetVisible(visible);
+  };
+  show(page == Page::kReceiver ? receiver : page == Page::kRegister ? shift_register : analysis, true);
+  if (page != Page::kReceiver) show(receiver, false);
+  if (page != Page::kRegister) show(shift_register, false);
+  if (page != Page::kAnalysis) show(analysis, false);
+  RadioReceiver->SetChecked(page == Page::kReceiver);
+  RadioRegister->SetChecked(page == Page::kRegister);
+  RadioAnalysis->SetChecked(page == Page::kAnalysis);
+  if (page == Page::kRegister) ShowRegister();
+  if (page == Page::kAnalysis) {
+    AskAnalysis();
+    ShowAnalysis();
+  }
+}
+
+void TFormDivision::ShowRegister() {
+  const DivisionSession& s = session_;
+  const calc::Division& division = s.Division();
+  RegisterKey key{s.Input(), division.divisor(), s.Variant()};
+  if (!register_key_ || register_key_->input != key.input || !(register_key_->divisor == key.divisor) ||
+      register_key_->variant != key.variant) {
+    register_.Take(key.input, key.divisor, key.variant);
+    register_key_ = std::move(key);
+  }
+  const bool waiting = s.Exercise() && s.StepCount() != 0 && s.StepNumber() > s.RevealedSteps();
+  register_.SetStep(s.StepNumber(), waiting);
+  auto lines = std::make_shared<std::vector<std::string>>(register_.Lines());
+  ViewRegister->SetLines(lines->size(), [lines](std::size_t i) { return (*lines)[i]; });
+  const calc::ShiftRegister* reg = register_.Shown();
+  PictureRegister->SetDrawing(reg ? RegisterDrawing(*reg, register_.ShownClock()) : forms::TDrawing{});
+  PictureRegister->SetDescription(register_.Description());
+}
+
+void TFormDivision::AskAnalysis() {
+  const calc::Division& division = session_.Division();
+  const std::uint64_t data_bits = division.dividend().size() - division.width();
+  if (!analysis_.Ask(division.divisor(), data_bits)) return;
+  // The old question's answer is of no use any more.
+  job_.reset();
+  if (page_ == Page::kAnalysis) StartAnalysis();
+  ShowAnalysis();
+}
+
+void TFormDivision::StartAnalysis() {
+  job_.reset();
+  const AnalysisPage::Question question = analysis_.Asked();
+  auto answer = std::make_shared<std::optional<AnalysisPage::Answer>>();
+  analysis_.Started();
+  job_ = std::make_unique<forms::TBackgroundJob>(
+      [question, answer](const std::atomic<bool>& cancel, const std::function<void(double)>& progress) {
+        *answer = AnalysisPage::Compute(question, calc::AnalysisControl{progress, &cancel});
+      },
+      [this](double fraction) {
+        analysis_.Progress(fraction);
+        ShowAnalysisState();
+      },
+      [this, answer](std::exception_ptr failure) {
+        Act([&] {
+          try {
+            if (failure) std::rethrow_exception(failure);
+            if (*answer) analysis_.Finish(std::move(**answer));
+          } catch (const calc::AnalysisCancelled&) {
+            analysis_.Cancelled();
+          } catch (const std::bad_alloc&) {
+            analysis_.Failed(Ansi("mémoire insuffisante"));
+          } catch (const std::exception& e) {
+            analysis_.Failed(e.what());
+          }
+          ShowAnalysis();
+        });
+      });
+  ShowAnalysis();
+}
+
+void TFormDivision::CancelAnalysis() {
+  if (job_ && !job_->Finished()) job_->Cancel();
+}
+
+void TFormDivision::ShowAnalysis() {
+  auto lines = std::make_shared<std::vector<std::string>>(analysis_.Lines());
+  const std::size_t current = ViewAnalysis->CurrentLine();
+  ViewAnalysis->SetLines(lines->size(), [lines](std::size_t i) { return (*lines)[i]; });
+  if (analysis_.GetState() == AnalysisPage::State::kDone) {
+    ViewAnalysis->SetCurrentLine(analysis_.FirstErrorLine().value_or(current));
+  }
+  ShowAnalysisState();
+}
+
+void TFormDivision::ShowAnalysisState() {
+  const bool running = analysis_.GetState() == AnalysisPage::State::kRunning;
+  ButtonCancelAnalysis->SetEnabled(running);
+  ButtonAnalyse->SetEnabled(!running);
+  ButtonInject->SetEnabled(analysis_.GetState() == AnalysisPage::State::kDone);
+  const std::string line = analysis_.StateLine();
+  if (line != LabelAnalysisState->Caption()) LabelAnalysisState->SetCaption(line);
+  // Read out by quarters, not at every percent.
+  if (built_ && !analysis_.ProgressNews().empty() && page_ == Page::kAnalysis) LabelAnalysisState->Announce();
+}
+
+void TFormDivision::InjectError() {
+  const std::optional<calc::Codeword> error = analysis_.CodewordOfLine(ViewAnalysis->CurrentLine());
+  if (!error) {
+    SayTone(*LabelAnalysisMessage,
+            Ansi("placez la ligne courante sur une ligne qui nomme une erreur (« Pour ce message » ou « HD … »)"),
+            Tone::kError);
+    return;
+  }
+  session_.InjectCodeword(*error);
+  if (!session_.ReceiverMessage().empty()) {
+    SayTone(*LabelAnalysisMessage, session_.ReceiverMessage(), Tone::kError);
+    return;
+  }
+  Say(*LabelAnalysisMessage, "");
+  // The student sees the check miss it.
+  ShowPage(Page::kReceiver);
 }

@@ -4,21 +4,30 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calc/generators.h"
+#include "forms/background.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
+#include "forms/picture.h"
+#include "window/analysis_page.h"
 #include "window/division_session.h"
+#include "window/register_page.h"
 
-// Shows the division the main window's remainder comes from, step by step, and
-// what a receiver makes of the frame. Its controls only show and drive a
+// Shows the division the main window's remainder comes from, step by step,
+// what a receiver makes of the frame, the shift register that divides as
+// hardware does, and what the generator detects. Its controls only show and drive a
 // DivisionSession; it never writes into the main window.
 class TFormDivision : public forms::TForm {
  public:
   // Opens on `input` (one byte a character) and the generator `selection` picks.
   TFormDivision(forms::TComponent* Owner, std::string input, const calc::GeneratorSelection& selection);
+  // Waits for the analysis running, cancelled.
+  ~TFormDivision() override;
 
   forms::TPanel* PanelMessage = nullptr;
   forms::TLabel* LabelMessage = nullptr;
@@ -101,8 +110,37 @@ class TFormDivision : public forms::TForm {
   forms::TButton* ButtonClearError = nullptr;
   forms::TButton* ButtonCopyReceiver = nullptr;
   forms::TLabel* LabelReceiverMessage = nullptr;
+  forms::TPanel* PanelPage = nullptr;
+  forms::TRadioButton* RadioReceiver = nullptr;
+  forms::TRadioButton* RadioRegister = nullptr;
+  forms::TRadioButton* RadioAnalysis = nullptr;
+  forms::TPanel* PanelAlgorithm = nullptr;
+  forms::TLabel* LabelAlgorithm = nullptr;
+  forms::TComboBox* ComboAlgorithm = nullptr;
+  forms::TPanel* PanelRegisterPicture = nullptr;
+  forms::TLabel* LabelRegisterPicture = nullptr;
+  forms::TPicture* PictureRegister = nullptr;
+  forms::TPanel* PanelRegisterText = nullptr;
+  forms::TLabel* LabelRegisterText = nullptr;
+  forms::TLineView* ViewRegister = nullptr;
+  forms::TButton* ButtonCopyRegister = nullptr;
+  forms::TLabel* LabelAnalysisState = nullptr;
+  forms::TButton* ButtonAnalyse = nullptr;
+  forms::TButton* ButtonCancelAnalysis = nullptr;
+  forms::TPanel* PanelAnalysis = nullptr;
+  forms::TLabel* LabelAnalysis = nullptr;
+  forms::TLineView* ViewAnalysis = nullptr;
+  forms::TButton* ButtonInject = nullptr;
+  forms::TButton* ButtonCopyAnalysis = nullptr;
+  forms::TLabel* LabelAnalysisMessage = nullptr;
+
+  // The right column's pages, shown one at a time.
+  enum class Page { kReceiver, kRegister, kAnalysis };
+  Page ShownPage() const { return page_; }
 
   const DivisionSession& Session() const { return session_; }
+  const RegisterPage& Register() const { return register_; }
+  const AnalysisPage& Analysis() const { return analysis_; }
 
  private:
   void Bind();
@@ -124,6 +162,17 @@ class TFormDivision : public forms::TForm {
   void ShowCurrentStep();
   void ShowReceiver();
   void PickGenerator();
+  void ShowPage(Page page);
+  // The register at the current step, made again for a new division.
+  void ShowRegister();
+  // The analysis of the division's generator and message length: a new one
+  // cancels what runs and starts at once while its page is shown.
+  void AskAnalysis();
+  void StartAnalysis();
+  void CancelAnalysis();
+  void ShowAnalysis();
+  void ShowAnalysisState();
+  void InjectError();
   // The free parameters' fields and check boxes as they are.
   DivisionSession::FreeParameters FreeFields() const;
   // The views' text at step `step` of the zoom's heights (clamped).
@@ -137,6 +186,17 @@ class TFormDivision : public forms::TForm {
   void SayTone(forms::TLabel& label, const std::string& text, Tone tone);
 
   DivisionSession session_;
+  RegisterPage register_;
+  AnalysisPage analysis_;
+  std::unique_ptr<forms::TBackgroundJob> job_;
+  Page page_ = Page::kReceiver;
+  // What the register page was made for: the message, generator and variant.
+  struct RegisterKey {
+    std::string input;
+    calc::Divisor divisor{0b11, 1};
+    std::optional<calc::CrcParameters> variant;
+  };
+  std::optional<RegisterKey> register_key_;
   bool built_ = false;
   int zoom_ = 1;  // the window's own height, 11 px
   std::size_t answer_round_ = 0;

@@ -6,20 +6,24 @@
 // relative to the parent's client area. Every field, list and view sits in a
 // panel of its own after its label, which names it for screen readers.
 //
-// The division fills the left column and the receiver the right one; when the
-// window grows, the division's view takes the width and both columns' views
-// the height. The variant's row ends with the button that opens « Quel CRC ? »
-// on the message, reached by Tab after « Enregistrer… ».
+// The division fills the left column. The right column shows one of three
+// pages in the same place, picked by the radio buttons above it: the
+// receiver, the shift register beside the division, the generator's
+// analysis. When the window grows, the division's view takes the width and
+// the views of both columns (the register's picture too) the height. The
+// variant's row ends with the button that opens « Quel CRC ? » on the
+// message, reached by Tab after « Enregistrer… ».
 //
 //   +-----------------------------------------------------------------------+
 //   | [Message              ] [Générateur        v] [autre g(x)          ]  |
 //   | [Diviser] [x] compacte [x] exercice [x] révéler [x] groupes [Copier][Enr.]
 //   | Variante [             v] init [    ] xorout [    ] [x] entrée [x] sortie [Quel CRC ?]
 //   |  generator message                                                    |
-//   | [Résumé                          ]  Récepteur ...                     |
-//   | [Division                        ]  verdict                           |
-//   | [                                ]  [Division de T XOR E          ]   |
-//   | [                                ]  [Division de E seul           ]   |
+//   | [Résumé                          ] (o) Récepteur ( ) Registre ( ) Analyse
+//   | [Division                        ]  receiver:     | register:   | analysis:
+//   | [                                ]  verdict       | Algorithme v| state
+//   | [                                ]  [T XOR E   ]  | [picture  ] | [Analyser][Annuler]
+//   | [                                ]  [E seul    ]  | [text     ] | [lines         ]
 //   | [Première][Préc.][Suiv.][Dern.] [Aller à]  [Bit à inverser] [Motif E] |
 //   | [Bit de quotient] [Votre reste ...] [Vérifier][Voir]  [Salve] [long.] |
 //   |                                     [Erreur indét.][Effacer][Copier]  |
@@ -157,30 +161,39 @@ const forms::TFormLayout& FormDivisionLayout() {
           CONTROL(ButtonReveal, kTopLeft, TControlKind::Button, "PanelAnswer", {354, 4, 66, 25}, 2,
               "Voir", {}),
 
+          // The right column's pages, one shown at a time in the same place.
+          CONTROL(PanelPage, kTopRight, TControlKind::Panel, "", {596, 150, 388, 22}, 25, "", {}),
+          CONTROL(RadioReceiver, kTopLeft, TControlKind::RadioButton, "PanelPage", {0, 2, 86, 18}, 0,
+              "Récepteur", {}),
+          CONTROL(RadioRegister, kTopLeft, TControlKind::RadioButton, "PanelPage", {90, 2, 136, 18}, 1,
+              "Registre à décalage", {}),
+          CONTROL(RadioAnalysis, kTopLeft, TControlKind::RadioButton, "PanelPage", {230, 2, 158, 18}, 2,
+              "Analyse du générateur", {}),
+
           // The receiver: the right column, as wide as it is designed.
-          CONTROL(LabelReceiver, kTopRight, TControlKind::Label, "", {596, 150, 388, 16}, -1,
+          CONTROL(LabelReceiver, kTopRight, TControlKind::Label, "", {596, 174, 388, 16}, -1,
               "Récepteur : la trame T = M suivi de R, divisée sans zéros ajoutés", {}),
-          CONTROL(LabelVerdict, kTopRight, TControlKind::Label, "", {596, 168, 388, 18}, -1, "",
+          CONTROL(LabelVerdict, kTopRight, TControlKind::Label, "", {596, 192, 388, 18}, -1, "",
               Font(forms::clNavy, -13)),
-          CONTROL(PanelReceived, kRightTall, TControlKind::Panel, "", {596, 188, 388, 134}, 25, "",
+          CONTROL(PanelReceived, kRightTall, TControlKind::Panel, "", {596, 212, 388, 110}, 26, "",
               {}),
           CONTROL(LabelReceived, kTopWide, TControlKind::Label, "PanelReceived", {8, 4, 372, 16},
               -1, "Division de T XOR E (cliquez sur un bit pour l'inverser)", {}),
           CONTROL(ViewReceived, kAllSides, TControlKind::LineView, "PanelReceived",
-              {8, 22, 372, 106}, 0, "", {}),
-          CONTROL(PanelErrorAlone, kBottomRight, TControlKind::Panel, "", {596, 326, 388, 130}, 26,
+              {8, 22, 372, 82}, 0, "", {}),
+          CONTROL(PanelErrorAlone, kBottomRight, TControlKind::Panel, "", {596, 326, 388, 130}, 27,
               "", {}),
           CONTROL(LabelErrorAlone, kTopWide, TControlKind::Label, "PanelErrorAlone",
               {8, 4, 372, 16}, -1, "Division de E seul (même reste)", {}),
           CONTROL(ViewErrorAlone, kAllSides, TControlKind::LineView, "PanelErrorAlone",
               {8, 22, 372, 102}, 0, "", {}),
-          CONTROL(PanelFlip, kBottomRight, TControlKind::Panel, "", {596, 460, 200, 33}, 27, "", {}),
+          CONTROL(PanelFlip, kBottomRight, TControlKind::Panel, "", {596, 460, 200, 33}, 28, "", {}),
           CONTROL(LabelFlip, kTopLeft, TControlKind::Label, "PanelFlip", {6, 9, 76, 16}, -1,
               "Bit à inverser", {}),
           CONTROL(EditFlip, kTopLeft, TControlKind::Edit, "PanelFlip", {84, 6, 44, 21}, 0, "", {}),
           CONTROL(ButtonFlip, kTopLeft, TControlKind::Button, "PanelFlip", {132, 4, 62, 25}, 1,
               "Inverser", {}),
-          CONTROL(PanelPattern, kBottomRight, TControlKind::Panel, "", {800, 460, 184, 33}, 28, "",
+          CONTROL(PanelPattern, kBottomRight, TControlKind::Panel, "", {800, 460, 184, 33}, 29, "",
               {}),
           CONTROL(LabelPattern, kTopLeft, TControlKind::Label, "PanelPattern", {6, 9, 46, 16}, -1,
               "Motif E", {}),
@@ -188,28 +201,68 @@ const forms::TFormLayout& FormDivisionLayout() {
               {}),
           CONTROL(ButtonPattern, kTopLeft, TControlKind::Button, "PanelPattern", {118, 4, 62, 25}, 1,
               "Appliquer", {}),
-          CONTROL(PanelBurstPosition, kBottomRight, TControlKind::Panel, "", {596, 496, 150, 33}, 29,
+          CONTROL(PanelBurstPosition, kBottomRight, TControlKind::Panel, "", {596, 496, 150, 33}, 30,
               "", {}),
           CONTROL(LabelBurstPosition, kTopLeft, TControlKind::Label, "PanelBurstPosition",
               {6, 9, 82, 16}, -1, "Salve : position", {}),
           CONTROL(EditBurstPosition, kTopLeft, TControlKind::Edit, "PanelBurstPosition",
               {90, 6, 54, 21}, 0, "", {}),
-          CONTROL(PanelBurstLength, kBottomRight, TControlKind::Panel, "", {750, 496, 120, 33}, 30,
+          CONTROL(PanelBurstLength, kBottomRight, TControlKind::Panel, "", {750, 496, 120, 33}, 31,
               "", {}),
           CONTROL(LabelBurstLength, kTopLeft, TControlKind::Label, "PanelBurstLength",
               {6, 9, 50, 16}, -1, "longueur", {}),
           CONTROL(EditBurstLength, kTopLeft, TControlKind::Edit, "PanelBurstLength",
               {58, 6, 56, 21}, 0, "", {}),
-          CONTROL(ButtonBurst, kBottomRight, TControlKind::Button, "", {874, 500, 110, 25}, 31,
+          CONTROL(ButtonBurst, kBottomRight, TControlKind::Button, "", {874, 500, 110, 25}, 32,
               "Ajouter la salve", {}),
           CONTROL(ButtonUndetectable, kBottomRight, TControlKind::Button, "", {596, 534, 130, 25},
-              32, "Erreur indétectable", {}),
-          CONTROL(ButtonClearError, kBottomRight, TControlKind::Button, "", {730, 534, 80, 25}, 33,
+              33, "Erreur indétectable", {}),
+          CONTROL(ButtonClearError, kBottomRight, TControlKind::Button, "", {730, 534, 80, 25}, 34,
               "Effacer E", {}),
           CONTROL(ButtonCopyReceiver, kBottomRight, TControlKind::Button, "", {814, 534, 170, 25},
-              34, "Copier le récepteur", {}),
+              35, "Copier le récepteur", {}),
           CONTROL(LabelReceiverMessage, kBottomRight, TControlKind::Label, "", {596, 564, 388, 32},
               -1, "", Font(forms::clMaroon, -11)),
+
+          // The shift register: its picture grows with the window.
+          CONTROL(PanelAlgorithm, kTopRight, TControlKind::Panel, "", {596, 174, 388, 33}, 36, "", {}),
+          CONTROL(LabelAlgorithm, kTopLeft, TControlKind::Label, "PanelAlgorithm", {6, 9, 60, 16}, -1,
+              "Algorithme", {}),
+          CONTROL(ComboAlgorithm, kTopLeft, TControlKind::ComboBox, "PanelAlgorithm", {68, 6, 314, 21}, 0,
+              "", {}),
+          CONTROL(PanelRegisterPicture, kRightTall, TControlKind::Panel, "", {596, 210, 388, 206}, 37, "",
+              {}),
+          CONTROL(LabelRegisterPicture, kTopWide, TControlKind::Label, "PanelRegisterPicture",
+              {8, 4, 372, 16}, -1, "Registre à décalage", {}),
+          CONTROL(PictureRegister, kAllSides, TControlKind::Picture, "PanelRegisterPicture",
+              {8, 22, 372, 178}, 0, "", {}),
+          CONTROL(PanelRegisterText, kBottomRight, TControlKind::Panel, "", {596, 420, 388, 110}, 38, "",
+              {}),
+          CONTROL(LabelRegisterText, kTopWide, TControlKind::Label, "PanelRegisterText", {8, 4, 372, 16},
+              -1, "Le registre en texte", {}),
+          CONTROL(ViewRegister, kAllSides, TControlKind::LineView, "PanelRegisterText", {8, 22, 372, 82},
+              0, "", {}),
+          CONTROL(ButtonCopyRegister, kBottomRight, TControlKind::Button, "", {814, 534, 170, 25}, 39,
+              "Copier le registre", {}),
+
+          // The generator's analysis: what it detects, and the errors it misses.
+          CONTROL(LabelAnalysisState, kTopRight, TControlKind::Label, "", {596, 174, 388, 18}, -1, "",
+              Font(forms::clNavy, -11)),
+          CONTROL(ButtonAnalyse, kTopRight, TControlKind::Button, "", {596, 194, 90, 25}, 40, "Analyser",
+              {}),
+          CONTROL(ButtonCancelAnalysis, kTopRight, TControlKind::Button, "", {690, 194, 90, 25}, 41,
+              "Annuler", {}),
+          CONTROL(PanelAnalysis, kRightTall, TControlKind::Panel, "", {596, 222, 388, 308}, 42, "", {}),
+          CONTROL(LabelAnalysis, kTopWide, TControlKind::Label, "PanelAnalysis", {8, 4, 372, 16}, -1,
+              "Analyse du générateur", {}),
+          CONTROL(ViewAnalysis, kAllSides, TControlKind::LineView, "PanelAnalysis", {8, 22, 372, 280}, 0,
+              "", {}),
+          CONTROL(ButtonInject, kBottomRight, TControlKind::Button, "", {596, 534, 214, 25}, 43,
+              "Injecter l'erreur de la ligne", {}),
+          CONTROL(ButtonCopyAnalysis, kBottomRight, TControlKind::Button, "", {814, 534, 170, 25}, 44,
+              "Copier l'analyse", {}),
+          CONTROL(LabelAnalysisMessage, kBottomRight, TControlKind::Label, "", {596, 564, 388, 32}, -1, "",
+              Font(forms::clMaroon, -11)),
 
           // The status lines, across the bottom: read out when they change.
           CONTROL(LabelStep, kBottomWide, TControlKind::Label, "", {8, 600, 976, 18}, -1, "",
