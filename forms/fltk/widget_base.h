@@ -91,6 +91,25 @@ class FltkWidget : public Widget {
     }
   }
 
+  // FLTK draws no hidden widget, gives it no focus, clicks or Tab; the
+  // accessibility module is told, as it is not of enabling.
+  void SetVisible(bool visible) override {
+    if (visible == (widget().visible() != 0)) return;
+    if (visible) {
+      widget().show();
+    } else {
+      widget().hide();
+    }
+    fltk::VisibilityChanged(widget());
+  }
+
+  bool HasFocus() const override {
+    Fl_Widget* focus = Fl::focus();
+    return focus && const_cast<FltkWidget*>(this)->widget().contains(focus);
+  }
+
+  void TakeFocus() override { widget().take_focus(); }
+
  protected:
   FltkWidget* parent_;
   TRect layout_{};
