@@ -83,6 +83,7 @@ void AppendTabStops(const TWinControl& container, std::vector<TControl*>& stops)
   }
 }
 
+// A stop that shows, in no disabled container.
 bool CanTakeFocus(const TControl& control) {
   if (control.TabOrder() < 0 || dynamic_cast<const TWinControl*>(&control) || !control.Showing()) return false;
   for (const TControl* c = &control; c; c = c->Parent()) {

@@ -91,8 +91,9 @@ class FltkWidget : public Widget {
     }
   }
 
-  // FLTK draws no hidden widget, gives it no focus, clicks or Tab; the
-  // accessibility module is told, as it is not of enabling.
+  // FLTK neither draws a hidden widget nor gives it the focus, a click or Tab.
+  // The accessibility module is told at once, not at its next comparison: a
+  // child that left is told with the place it had.
   void SetVisible(bool visible) override {
     if (visible == (widget().visible() != 0)) return;
     if (visible) {

@@ -1303,8 +1303,7 @@ void HoldCurrentRow(Accessible* view, Accessible* row) {
   if (was) g_object_unref(was);
 }
 
-// Hidden widgets are no children: a screen reader meets only what shows, as
-// GTK's lists leave a hidden widget out.
+// A hidden widget is no child: a screen reader meets only what shows.
 std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
   std::vector<Fl_Widget*> children;
   Fl_Group* group = widget ? widget->as_group() : nullptr;
