@@ -26,6 +26,89 @@ void SendFont(TControl& control) {
   }
 }
 
+// Visibility reaches the window system only through here: each control whose
+// showing changes is told, a container before its controls as it goes and
+// after them as it comes back, so that a container never shows while its
+// controls are still to be told. Controls hidden themselves stay hidden.
+void SendShowing(TControl& control, bool showing) {
+  if (showing) {
+    if (auto* container = dynamic_cast<TWinControl*>(&control)) {
+      for (const auto& child : container->Controls()) {
+        if (child->Visible()) SendShowing(*child, true);
+      }
+    }
+  }
+  control.Native().SetVisible(showing);
+  if (!showing) {
+    if (auto* container = dynamic_cast<TWinControl*>(&control)) {
+      for (const auto& child : container->Controls()) {
+        if (child->Visible()) SendShowing(*child, false);
+      }
+    }
+  }
+}
+
+// The control of `control`'s own (itself or inside it) that has the focus;
+// the innermost one, or null.
+TControl* FocusedIn(TControl& control) {
+  if (auto* container = dynamic_cast<TWinControl*>(&control)) {
+    for (const auto& child : container->Controls()) {
+      if (TControl* focused = FocusedIn(*child)) return focused;
+    }
+  }
+  return control.Native().HasFocus() ? &control : nullptr;
+}
+
+// The order Tab visits the controls of `container` in, as both backends
+// arrange it (ApplyTabOrder): the containers that are no stop first, in the
+// order they were made, then the stops by their tab order. A container is
+// entered, never focused itself.
+void AppendTabStops(const TWinControl& container, std::vector<TControl*>& stops) {
+  std::vector<TControl*> own;
+  for (const auto& child : container.Controls()) {
+    auto* inner = dynamic_cast<const TWinControl*>(child.get());
+    if (child->TabOrder() >= 0) {
+      own.push_back(child.get());
+    } else if (inner) {
+      AppendTabStops(*inner, stops);
+    }
+  }
+  std::stable_sort(own.begin(), own.end(), [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TControl* stop : own) {
+    if (auto* inner = dynamic_cast<const TWinControl*>(stop)) {
+      AppendTabStops(*inner, stops);
+    } else {
+      stops.push_back(stop);
+    }
+  }
+}
+
+// A stop that shows, in no disabled container.
+bool CanTakeFocus(const TControl& control) {
+  if (control.TabOrder() < 0 || dynamic_cast<const TWinControl*>(&control) || !control.Showing()) return false;
+  for (const TControl* c = &control; c; c = c->Parent()) {
+    if (!c->Enabled()) return false;
+  }
+  return true;
+}
+
+// The next control after `from` in its form's tab order that can take the
+// focus, going round from the last to the first; null when none can.
+TControl* NextFocusable(TControl& from) {
+  const TControl* root = &from;
+  while (root->Parent()) root = root->Parent();
+  std::vector<TControl*> stops;
+  if (auto* form = dynamic_cast<const TWinControl*>(root)) AppendTabStops(*form, stops);
+  const auto at = std::find(stops.begin(), stops.end(), &from);
+  // A control that is no stop (focused by a click) is followed by the first stop.
+  const std::size_t start = at == stops.end() ? stops.size() : static_cast<std::size_t>(at - stops.begin());
+  for (std::size_t step = 1; step <= stops.size(); ++step) {
+    TControl* next = stops[(start + step) % stops.size()];
+    if (next != &from && CanTakeFocus(*next)) return next;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // --- TControl ---------------------------------------------------------------
@@ -33,6 +116,8 @@ void SendFont(TControl& control) {
 TControl::TControl(TWinControl* parent, std::unique_ptr<native::Widget> native)
     : TComponent(parent), parent_(parent), native_(std::move(native)) {
   if (parent_) native_->SetFont(parent_->Font());
+  // Made inside a hidden container, the control is told it does not show.
+  if (parent_ && !parent_->Showing()) native_->SetVisible(false);
 }
 
 TControl::~TControl() = default;
@@ -68,6 +153,32 @@ void TControl::SetAnchors(TAnchors anchors) {
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
   native_->SetEnabled(enabled);
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return true;
+}
+
+void TControl::SetVisible(bool visible) {
+  if (!parent_) throw Exception("a form is shown by Show and hidden by Close");
+  const bool before = Showing();
+  // Found before the flag changes: a control that no longer shows has no focus to give.
+  TControl* focused = before && !visible ? FocusedIn(*this) : nullptr;
+  visible_ = visible;
+  if (Showing() == before) return;
+  // The focus goes on before the control goes, so that the window system never
+  // puts it anywhere of its own choosing in between.
+  TControl* next = focused ? NextFocusable(*focused) : nullptr;
+  if (next) next->Native().TakeFocus();
+  SendShowing(*this, visible);
+  if (focused && !next) {
+    TControl* form = this;
+    while (form->parent_) form = form->parent_;
+    form->Native().TakeFocus();
+  }
 }
 
 void TControl::SetCaption(std::string_view text) {
@@ -473,6 +584,7 @@ TForm::TForm(TComponent* owner, const TFormLayout& layout)
     control->SetCaption(Ansi(row.caption));
     control->SetTabOrder(row.tab_order);
     control->SetAnchors(row.anchors);
+    if (!row.visible) control->SetVisible(false);
     if (auto* container = dynamic_cast<TWinControl*>(control)) containers.push_back(container);
   }
   for (TWinControl* container : containers) container->ApplyTabOrder();

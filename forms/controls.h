@@ -81,6 +81,17 @@ class TControl : public TComponent {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
+  // A hidden control is not drawn, takes no focus, is skipped by Tab and
+  // ignores the mouse; a screen reader does not meet it. A hidden container
+  // hides its controls, which keep their own flag: shown again, it shows those
+  // that were visible. Hiding the control that has the focus moves the focus
+  // on to the next control in tab order that can take it. A form comes and
+  // goes by Show and Close, not by this (an Exception).
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  // Visible, and so is every container it lies in.
+  bool Showing() const;
+
   native::Widget& Native() const { return *native_; }
 
  protected:
@@ -101,6 +112,7 @@ class TControl : public TComponent {
   TSize designed_parent_{};
   TAnchors anchors_ = akLeft | akTop;
   bool enabled_ = true;
+  bool visible_ = true;
   std::string caption_;
   std::optional<TFont> font_;
   int tab_order_ = -1;

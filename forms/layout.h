@@ -31,6 +31,7 @@ struct TControlLayout {
   std::optional<TFont> font;  // none: the parent's font
   TBindControl bind = nullptr;  // none: reached by its name only
   TAnchors anchors = akLeft | akTop;  // the parent's edges it follows as the parent is resized
+  bool visible = true;  // false: hidden once the form is built, until SetVisible(true)
 };
 
 // The window: its outer size and position, caption, colour and font, then its

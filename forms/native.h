@@ -67,6 +67,16 @@ class Widget {
   // Any control: false greys it, takes it out of Tab's way and makes it deaf to
   // the mouse and keys; its accessible state says so.
   virtual void SetEnabled(bool enabled) { (void)enabled; }
+  // Controls: false hides the control from the screen, Tab, the mouse and
+  // assistive technology. Sent to each control whose TControl::Showing()
+  // changes, a container's children included: a backend hides exactly the
+  // widgets it is told to.
+  virtual void SetVisible(bool visible) { (void)visible; }
+  // Whether the keyboard focus is on the control (or a part of it).
+  virtual bool HasFocus() const { return false; }
+  // Gives the control the keyboard focus; a form takes it itself, with none
+  // of its controls focused.
+  virtual void TakeFocus() {}
   // Forms: the user may resize the window, to no less than `least` (outer size,
   // layout pixels, as SetBounds takes it); each size the user gives it is told
   // to `on_resize` in the same terms. Without this, nothing is told.

@@ -1,12 +1,16 @@
 /* controls_test.cpp -- the form toolkit's controls over a stand-in native widget: no window system */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "forms/controls.h"
@@ -226,6 +230,191 @@ TEST(ControlEnabled, AControlStartsEnabledAndItsStateReachesTheWindowSystem) {
   item->SetEnabled(true);
   EXPECT_TRUE(item->Enabled());
   EXPECT_EQ(item_sent.enabled, true);
+}
+
+// --- Visible: what the window system is told, and where the focus goes ------------
+
+// The window system as far as showing and focus go: one focus, and each
+// widget's own state as it was last told.
+struct Screen {
+  const native::Widget* focus = nullptr;
+  std::vector<std::pair<std::string, bool>> told;  // (widget, shown), in order
+};
+
+class ShowRecorder : public native::Widget {
+ public:
+  ShowRecorder(Screen* screen, std::string name) : screen_(screen), name_(std::move(name)) {}
+  void SetVisible(bool visible) override {
+    shown = visible;
+    screen_->told.emplace_back(name_, visible);
+  }
+  bool HasFocus() const override { return screen_->focus == this; }
+  void TakeFocus() override {
+    // A hidden widget takes no focus, as the window systems' own do not.
+    if (!shown) return;
+    screen_->focus = this;
+    screen_->told.emplace_back("focus " + name_, true);
+  }
+  const std::string& Name() const { return name_; }
+  void SetBounds(const TRect&) override {}
+  void SetCaption(std::string_view) override {}
+  void SetFont(const TFont&) override {}
+  void SetColor(TColor) override {}
+  bool shown = true;
+
+ private:
+  Screen* screen_;
+  std::string name_;
+};
+
+class ShownForm : public TWinControl {
+ public:
+  explicit ShownForm(Screen* screen) : TWinControl(nullptr, std::make_unique<ShowRecorder>(screen, "form")) {}
+};
+class ShownPanel : public TWinControl {
+ public:
+  ShownPanel(TWinControl& parent, Screen* screen, std::string name, int tab_order)
+      : TWinControl(&parent, std::make_unique<ShowRecorder>(screen, std::move(name))) {
+    SetTabOrder(tab_order);
+  }
+};
+class ShownItem : public TControl {
+ public:
+  ShownItem(TWinControl& parent, Screen* screen, std::string name, int tab_order)
+      : TControl(&parent, std::make_unique<ShowRecorder>(screen, std::move(name))) {
+    SetTabOrder(tab_order);
+  }
+};
+
+// side (no stop) holds s; then first, page (a, b), last by their tab orders,
+// made in another order: Tab visits s, first, a, b, last.
+struct Pages {
+  Pages() {
+    last = form.Add<ShownItem>(&screen, "last", 2);
+    page = form.Add<ShownPanel>(&screen, "page", 1);
+    b = page->Add<ShownItem>(&screen, "b", 1);
+    a = page->Add<ShownItem>(&screen, "a", 0);
+    first = form.Add<ShownItem>(&screen, "first", 0);
+    side = form.Add<ShownPanel>(&screen, "side", -1);
+    s = side->Add<ShownItem>(&screen, "s", 0);
+  }
+  TControl* Named(std::string_view name) const {
+    for (TControl* c : {last, b, a, first, s, static_cast<TControl*>(page), static_cast<TControl*>(side)}) {
+      if (static_cast<ShowRecorder&>(c->Native()).Name() == name) return c;
+    }
+    return nullptr;
+  }
+  void Focus(const TControl* control) { screen.focus = &control->Native(); }
+  bool Focused(const TControl* control) const { return screen.focus == &control->Native(); }
+
+  Screen screen;
+  ShownForm form{&screen};
+  TControl *last, *b, *a, *first, *s;
+  TWinControl *page, *side;
+};
+
+class VisibleTest : public ::testing::Test, public Pages {
+ protected:
+  static bool Shown(const TControl* control) { return static_cast<ShowRecorder&>(control->Native()).shown; }
+};
+
+using Told = std::vector<std::pair<std::string, bool>>;
+
+TEST_F(VisibleTest, AHiddenPanelHidesItsControlsAndShowsAgainOnlyThoseThatWereVisible) {
+  EXPECT_TRUE(a->Visible());
+  EXPECT_TRUE(screen.told.empty()) << "nothing to tell while everything is as made";
+  b->SetVisible(false);
+  page->SetVisible(false);
+  // The panel goes first, then its controls; b, hidden already, is not told again.
+  EXPECT_EQ(screen.told, (Told{{"b", false}, {"page", false}, {"a", false}}));
+  EXPECT_TRUE(a->Visible()) << "a child keeps its own flag";
+  EXPECT_FALSE(a->Showing());
+  EXPECT_FALSE(Shown(a));
+
+  screen.told.clear();
+  page->SetVisible(true);
+  // Its controls are told before the panel shows.
+  EXPECT_EQ(screen.told, (Told{{"a", true}, {"page", true}}));
+  EXPECT_TRUE(Shown(a));
+  EXPECT_FALSE(Shown(b));
+  EXPECT_FALSE(b->Showing());
+
+  screen.told.clear();
+  page->SetVisible(false);
+  b->SetVisible(true);  // under a hidden panel: nothing shows yet
+  EXPECT_EQ(screen.told, (Told{{"page", false}, {"a", false}}));
+  EXPECT_TRUE(b->Visible());
+  page->SetVisible(true);
+  EXPECT_TRUE(Shown(a) && Shown(b) && Shown(page));
+  page->SetVisible(true);  // again: nothing changes, nothing is told
+  EXPECT_EQ(screen.told.size(), 5u);
+}
+
+TEST_F(VisibleTest, AControlMadeInAHiddenPanelIsToldItDoesNotShow) {
+  page->SetVisible(false);
+  TControl* late = page->Add<ShownItem>(&screen, "late", 2);
+  EXPECT_TRUE(late->Visible());
+  EXPECT_FALSE(Shown(late));
+  page->SetVisible(true);
+  EXPECT_TRUE(Shown(late));
+}
+
+struct FocusCase {
+  const char* name;
+  std::vector<const char*> hidden;    // hidden first, and disabled
+  std::vector<const char*> disabled;
+  const char* from;                   // then hidden with the focus on it
+  const char* lands;                  // null: the form itself
+  const char* hide = nullptr;         // what is hidden, when not `from` itself
+};
+
+// Tab's order is s, first, a, b, last; the focus goes on to the next that can
+// take it, round from the last to the first.
+const FocusCase kFocusCases[] = {
+    {"a control: the next one", {}, {}, "first", "a"},
+    {"the last: round to the first", {}, {}, "last", "s"},
+    {"a panel: past all its controls", {}, {}, "a", "last", "page"},
+    {"past a disabled one and a hidden one", {"s"}, {"first"}, "last", "a"},
+    {"past a disabled panel's controls", {}, {"side"}, "b", "last"},
+    {"none left: the form", {"s", "first", "b", "last"}, {}, "a", nullptr, "page"},
+};
+
+TEST(Visible, HidingTheFocusedControlMovesTheFocusToTheNextInTabOrderThatCanTakeIt) {
+  for (const FocusCase& c : kFocusCases) {
+    SCOPED_TRACE(c.name);
+    Pages pages;
+    for (const char* name : c.hidden) pages.Named(name)->SetVisible(false);
+    for (const char* name : c.disabled) pages.Named(name)->SetEnabled(false);
+    pages.Focus(pages.Named(c.from));
+    pages.Named(c.hide ? c.hide : c.from)->SetVisible(false);
+    const native::Widget* want = c.lands ? &pages.Named(c.lands)->Native() : &pages.form.Native();
+    EXPECT_EQ(pages.screen.focus, want);
+    if (c.lands) {
+      // The focus went on before the control went, so the window system never
+      // put it anywhere in between.
+      const Told& told = pages.screen.told;
+      const auto focus = std::find(told.begin(), told.end(), std::make_pair("focus " + std::string(c.lands), true));
+      const auto hide = std::find(told.begin(), told.end(), std::make_pair(std::string(c.hide ? c.hide : c.from), false));
+      EXPECT_LT(focus - told.begin(), hide - told.begin());
+    }
+  }
+}
+
+TEST_F(VisibleTest, HidingAControlWithoutTheFocusLeavesTheFocusWhereItIs) {
+  Focus(first);
+  page->SetVisible(false);
+  last->SetVisible(false);
+  EXPECT_TRUE(Focused(first));
+  // Shown again, a control takes no focus by itself.
+  page->SetVisible(true);
+  EXPECT_TRUE(Focused(first));
+}
+
+TEST(Visible, AFormIsNotHiddenThisWay) {
+  Pages pages;
+  ShownForm& form = pages.form;
+  EXPECT_THROW(form.SetVisible(false), Exception);
+  EXPECT_TRUE(form.Visible());
 }
 
 // --- The line view's scrolling, over a stand-in backend ----------------------------

@@ -1461,6 +1461,157 @@ TEST_F(ResizableTest, OnChangeFollowsTheUsersEditsNotTheProgramsText) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
+// --- Pages: two panels in one place, one hidden, as a window switches pages ---------
+
+// Outer 400 x 300: a client area of 392 x 273 at 96 dpi. PageB starts hidden.
+const TFormLayout& PagesLayout() {
+  static const TFormLayout layout{
+      "PagesForm",
+      {10, 10, 400, 300},
+      "pages",
+      clBtnFace,
+      {"MS Sans Serif", -11, clWindowText},
+      {
+          {"First", TControlKind::Button, "", {8, 8, 60, 25}, 0, "first", {}},
+          {"PageA", TControlKind::Panel, "", {8, 40, 376, 100}, 1, "", {}, nullptr, akLeft | akTop | akRight},
+          {"FieldA", TControlKind::Edit, "PageA", {8, 8, 200, 21}, 0, "a", {}},
+          {"ButtonA", TControlKind::Button, "PageA", {216, 8, 60, 25}, 1, "a", {}},
+          {"PageB", TControlKind::Panel, "", {8, 40, 376, 100}, 2, "", {}, nullptr, akLeft | akTop | akRight,
+           /*visible=*/false},
+          {"CheckB", TControlKind::CheckBox, "PageB", {8, 8, 100, 17}, 0, "b", {}},
+          {"CornerB", TControlKind::Button, "PageB", {308, 70, 60, 25}, 1, "b", {}, nullptr, akRight | akTop},
+          {"Last", TControlKind::Button, "", {324, 240, 60, 25}, 3, "last", {}, nullptr, akRight | akBottom},
+      },
+      /*resizable=*/true,
+  };
+  return layout;
+}
+
+class PagesForm : public TForm {
+ public:
+  explicit PagesForm(TComponent* owner) : TForm(owner, PagesLayout()) {}
+};
+
+class PagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+
+  void SetUp() override {
+    ASSERT_EQ(fltk::ScreenDpi(), 96.0);
+    form_ = std::make_unique<PagesForm>(nullptr);
+    window_ = fltk::WidgetOf(*form_).as_window();
+    gui::ShowAndWait(*window_);
+    gui::GiveKeyboard(*window_);
+  }
+  void TearDown() override { form_.reset(); }
+
+  TControl* C(const char* name) { return form_->FindControl(name); }
+  Fl_Widget& W(const char* name) { return fltk::WidgetOf(*C(name)); }
+  TRect At(const char* name) {
+    const Fl_Widget& w = W(name);
+    return {w.x(), w.y(), w.w(), w.h()};
+  }
+  // The controls Tab (or Shift+Tab) reaches from `from`, a round and one more.
+  std::vector<Fl_Widget*> Visits(const char* from, bool backward, std::size_t steps) {
+    W(from).take_focus();
+    std::vector<Fl_Widget*> visited{Fl::focus()};
+    for (std::size_t i = 0; i < steps; ++i) {
+      gui::PressKey(XK_Tab, backward);
+      visited.push_back(Fl::focus());
+    }
+    return visited;
+  }
+  std::vector<Fl_Widget*> Ws(std::initializer_list<const char*> names) {
+    std::vector<Fl_Widget*> widgets;
+    for (const char* name : names) widgets.push_back(&W(name));
+    return widgets;
+  }
+
+  std::unique_ptr<PagesForm> form_;
+  Fl_Window* window_ = nullptr;
+};
+
+TEST_F(PagesTest, ARowThatStartsHiddenHidesItsPanelAndItsControlsWhichKeepTheirOwnFlag) {
+  EXPECT_FALSE(C("PageB")->Visible());
+  EXPECT_TRUE(C("CheckB")->Visible());
+  EXPECT_FALSE(C("CheckB")->Showing());
+  EXPECT_FALSE(W("PageB").visible_r());
+  EXPECT_FALSE(W("CheckB").visible());
+  EXPECT_TRUE(W("PageA").visible_r());
+
+  C("CornerB")->SetVisible(false);
+  C("PageA")->SetVisible(false);
+  C("PageB")->SetVisible(true);
+  EXPECT_TRUE(W("CheckB").visible_r());
+  EXPECT_FALSE(W("CornerB").visible()) << "hidden itself, it stays hidden with its panel shown";
+  EXPECT_FALSE(W("FieldA").visible_r());
+  EXPECT_TRUE(C("FieldA")->Visible());
+
+  C("PageA")->SetVisible(true);
+  EXPECT_TRUE(W("FieldA").visible_r());
+  EXPECT_TRUE(W("ButtonA").visible_r());
+}
+
+TEST_F(PagesTest, TabAndShiftTabSkipHiddenControlsAndTheControlsOfHiddenPanels) {
+  EXPECT_EQ(Visits("First", false, 4), Ws({"First", "FieldA", "ButtonA", "Last", "First"}));
+  EXPECT_EQ(Visits("First", true, 4), Ws({"First", "Last", "ButtonA", "FieldA", "First"}));
+
+  C("PageA")->SetVisible(false);
+  C("PageB")->SetVisible(true);
+  C("CheckB")->SetVisible(false);
+  EXPECT_EQ(Visits("First", false, 3), Ws({"First", "CornerB", "Last", "First"}));
+  EXPECT_EQ(Visits("First", true, 3), Ws({"First", "Last", "CornerB", "First"}));
+
+  C("CheckB")->SetVisible(true);
+  EXPECT_EQ(Visits("First", false, 4), Ws({"First", "CheckB", "CornerB", "Last", "First"}));
+}
+
+TEST_F(PagesTest, TheFocusLeavesAHiddenControlForTheNextInTabOrderThatCanTakeIt) {
+  W("ButtonA").take_focus();
+  C("ButtonA")->SetVisible(false);
+  EXPECT_EQ(Fl::focus(), &W("Last"));
+
+  // A panel with the focus inside: past all its controls, into the page shown.
+  C("ButtonA")->SetVisible(true);
+  C("PageB")->SetVisible(true);
+  W("FieldA").take_focus();
+  C("PageA")->SetVisible(false);
+  EXPECT_EQ(Fl::focus(), &W("CheckB"));
+
+  // Round from the last to the first.
+  W("Last").take_focus();
+  C("Last")->SetVisible(false);
+  EXPECT_EQ(Fl::focus(), &W("First"));
+  // And the keys go on from there.
+  gui::PressKey(XK_Tab);
+  EXPECT_EQ(Fl::focus(), &W("CheckB"));
+}
+
+TEST_F(PagesTest, AHiddenControlIgnoresTheMouse) {
+  auto* last = form_->Find<TButton>("Last");
+  int clicks = 0;
+  last->OnClick = [&](TObject*) { ++clicks; };
+  last->SetVisible(false);
+  gui::Click(W("Last"));
+  EXPECT_EQ(clicks, 0);
+  last->SetVisible(true);
+  gui::Click(W("Last"));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PagesTest, AControlShownAgainLandsWhereItsAnchorsSayAfterAResizeWhileHidden) {
+  window_->resize(window_->x(), window_->y(), 492, 323);  // 100 wider, 50 taller
+  ASSERT_TRUE(gui::WaitFor([&] { return form_->Width() == 500; }));
+  C("Last")->SetVisible(false);
+  window_->resize(window_->x(), window_->y(), 442, 373);  // 50 wider, 100 taller than designed
+  ASSERT_TRUE(gui::WaitFor([&] { return form_->Height() == 400; }));
+  C("PageB")->SetVisible(true);
+  C("Last")->SetVisible(true);
+  EXPECT_EQ(At("PageB"), (TRect{8, 40, 426, 100}));
+  EXPECT_EQ(At("CornerB"), (TRect{8 + 358, 40 + 70, 60, 25})) << "FLTK places it in the window";
+  EXPECT_EQ(At("Last"), (TRect{374, 340, 60, 25}));
+}
+
 struct ZoomKey {
   const char* name;
   bool shift;  // Ctrl always

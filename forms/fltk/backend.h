@@ -53,6 +53,10 @@ const Fl_Menu_Item* ShownContextMenu();
 void ListenToFields(accessibility::TextListener listener);
 // Every field and label tells `listener` when the program has it read out.
 void ListenToAnnouncements(accessibility::AnnounceListener listener);
+// Every control shown or hidden tells `listener` (null: none), once it is,
+// through VisibilityChanged.
+void ListenToVisibility(accessibility::VisibilityListener listener);
+void VisibilityChanged(Fl_Widget& widget);
 // The label a panel is named after, or null.
 Fl_Widget* LabelOf(Fl_Widget& panel);
 // A line view's lines and their place, for the accessibility module (module.h).

@@ -91,6 +91,26 @@ class FltkWidget : public Widget {
     }
   }
 
+  // FLTK neither draws a hidden widget nor gives it the focus, a click or Tab.
+  // The accessibility module is told at once, not at its next comparison: a
+  // child that left is told with the place it had.
+  void SetVisible(bool visible) override {
+    if (visible == (widget().visible() != 0)) return;
+    if (visible) {
+      widget().show();
+    } else {
+      widget().hide();
+    }
+    fltk::VisibilityChanged(widget());
+  }
+
+  bool HasFocus() const override {
+    Fl_Widget* focus = Fl::focus();
+    return focus && const_cast<FltkWidget*>(this)->widget().contains(focus);
+  }
+
+  void TakeFocus() override { widget().take_focus(); }
+
  protected:
   FltkWidget* parent_;
   TRect layout_{};

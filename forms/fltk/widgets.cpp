@@ -115,6 +115,11 @@ class Form : public FltkWidget {
     ArrangeStops(*window_, stops);
   }
 
+  // A form comes and goes by Show and Close; with no control to focus, the
+  // window itself has the keys, so that its shortcuts still reach it.
+  void SetVisible(bool) override {}
+  void TakeFocus() override { Fl::focus(window_.get()); }
+
   void Show() override { window_->show(); }
   void Close() override { window_->hide(); }
 
@@ -126,6 +131,8 @@ class Form : public FltkWidget {
 
 // Told when the program has a field's text or a label's caption read out.
 fltk::accessibility::AnnounceListener announce_listener = nullptr;
+// Told when a control is shown or hidden.
+fltk::accessibility::VisibilityListener visibility_listener = nullptr;
 
 // A panel's group knows the label that names it, while that label lives.
 class PanelGroup : public Fl_Group {
@@ -619,6 +626,12 @@ void ListenToFields(accessibility::TextListener listener) { native::Field::liste
 
 void ListenToAnnouncements(accessibility::AnnounceListener listener) {
   native::announce_listener = listener;
+}
+
+void ListenToVisibility(accessibility::VisibilityListener listener) { native::visibility_listener = listener; }
+
+void VisibilityChanged(Fl_Widget& widget) {
+  if (native::visibility_listener) native::visibility_listener(widget);
 }
 
 Fl_Widget* LabelOf(Fl_Widget& panel) {

@@ -31,6 +31,14 @@ class ControlWindow : public native::Widget {
   void SetFont(const TFont& font) override;
   void SetColor(TColor) override {}
   void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+  // A hidden window is out of Tab's way and the mouse's, and the system's
+  // accessible object says STATE_SYSTEM_INVISIBLE.
+  void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+  bool HasFocus() const override {
+    const HWND focus = GetFocus();
+    return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+  }
+  void TakeFocus() override { SetFocus(hwnd_); }
   void FollowInTabOrder(native::Widget* previous) override;
   void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
 

@@ -69,6 +69,12 @@ class LineView : public ControlWindow {
     Measure();
   }
 
+  // The bar is the view's own: it goes and comes with the list.
+  void SetVisible(bool visible) override {
+    ControlWindow::SetVisible(visible);
+    ShowWindow(bar_, visible ? SW_SHOWNA : SW_HIDE);
+  }
+
   // The bar goes right below the list in the z-order, where it takes no place
   // between a label and the control it names.
   void FollowInTabOrder(native::Widget* previous) override {

@@ -229,6 +229,8 @@ class ListRows final : public IAccessible, public IOleWindow {
         flags |= STATE_SYSTEM_SELECTED;
         if (GetFocus() == list_) flags |= STATE_SYSTEM_FOCUSED;
       }
+      // A row of a hidden list is as hidden as the list.
+      if (!IsWindowVisible(list_)) flags |= STATE_SYSTEM_INVISIBLE;
       if (!Shown(row)) flags |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
       state->vt = VT_I4;
       state->lVal = flags;

@@ -186,6 +186,18 @@ class Window : public native::Widget {
   // A disabled standard control greys itself, and says "unavailable" to a screen reader.
   void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
 
+  // A hidden window is out of Tab's way and the mouse's, and the system's
+  // accessible object says STATE_SYSTEM_INVISIBLE. A form comes and goes by
+  // Show and Close.
+  void SetVisible(bool visible) override {
+    if (kind_ != Kind::Form) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  }
+  bool HasFocus() const override {
+    const HWND focus = GetFocus();
+    return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+  }
+  void TakeFocus() override { SetFocus(hwnd_); }
+
   void SetOnChange(std::function<void()> handler) override { on_change_ = std::move(handler); }
   void SetOnReturn(std::function<void()> handler) override { on_return_ = std::move(handler); }
 
@@ -562,12 +574,16 @@ class Window : public native::Widget {
                                                   [](wchar_t c) { return c == L'\r' || c == L'\n'; }));
   }
 
+  // The control that had the focus, or the first the dialog keys would visit;
+  // never one hidden or disabled since (with none left, the form keeps it).
   void RestoreFocus() {
+    const auto can_take = [this](HWND target) {
+      return target && IsWindow(target) && IsChild(hwnd_, target) && IsWindowVisible(target) &&
+             IsWindowEnabled(target);
+    };
     HWND target = focus_;
-    if (!target || !IsWindow(target) || !IsChild(hwnd_, target)) {
-      target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-    }
-    if (target) SetFocus(target);
+    if (!can_take(target)) target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (can_take(target)) SetFocus(target);
   }
 
   Kind kind_;

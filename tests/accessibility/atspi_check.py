@@ -13,6 +13,10 @@ usage: atspi_check.py CASE VORELK
   late       started with accessibility off, the program joins the tree once the
              desktop turns it on
   launcher-later  the same when the accessibility bus itself starts after the program
+  pages PAGES_SAMPLE  two pages in one place (tests/accessibility/pages_sample.cpp): the
+             hidden one is not among its window's children, and neither are its
+             controls; a switch tells the pages removed and added and their states,
+             and the focus on a control of the page that went moves on into the new one
   forced-on  VORELK_ACCESSIBILITY=1 loads the layer while the desktop says off
   forced-off VORELK_ACCESSIBILITY=0 keeps it out while the desktop says on
   no-bus     without a session bus nothing of it is loaded
@@ -139,12 +143,12 @@ def set_enabled(value):
                       None, Gio.DBusCallFlags.NONE, -1, None)
 
 
-def find_application():
+def find_application(name="vorelk"):
     desktop = Atspi.get_desktop(0)
     desktop.clear_cache()
     for i in range(desktop.get_child_count()):
         child = desktop.get_child_at_index(i)
-        if child is not None and child.get_name() == "vorelk":
+        if child is not None and child.get_name() == name:
             return child
     return None
 
@@ -1270,7 +1274,78 @@ def case_hostile(vorelk, close_window):
     launcher.wait()
 
 
+PAGE_A = [("label", "Page A"), ("label", "Champ A"), ("entry", "Champ A"), ("push button", "Bouton A")]
+PAGE_B = [("label", "Page B"), ("check box", "Case B"), ("push button", "Bouton B")]
+
+
+def case_pages(sample):
+    launcher = start_launcher(True)
+    events = Events("object:children-changed", "object:state-changed:showing", "object:state-changed:visible",
+                    "object:state-changed:focused")
+    program = start_program(sample)
+    app = wait_for(lambda: find_application(os.path.basename(sample)))
+    if not check(app is not None, "the sample appears on the accessibility bus"):
+        end(program)
+        launcher.terminate()
+        return
+    frame = find(app, "frame", "pages")
+
+    def shown():
+        """The frame's children, and each panel's: what a reader walks."""
+        return [((c.get_role_name(), c.get_name()), [(g.get_role_name(), g.get_name()) for g in children(c)])
+                for c in children(frame)]
+
+    def page_shown(name, rows):
+        return [("push button", "Page suivante"), ("panel", name), ("push button", "Fin")], rows
+
+    def matches(want):
+        tree = shown()
+        return [c for c, _ in tree] == want[0] and tree[1][1] == want[1]
+
+    check(matches(page_shown("Page A", PAGE_A)), "page B and its controls are not among the children")
+    if not matches(page_shown("Page A", PAGE_A)):
+        print("  got:", shown())
+    check(all(a.get_name() not in ("Case B", "Bouton B") for a in descendants(app)),
+          "no control of page B is anywhere in the tree")
+    page_a = find(app, "panel", "Page A")
+    button_a = find(app, "push button", "Bouton A")
+    switch = find(app, "push button", "Page suivante")
+    check({"visible", "showing"} <= states(page_a), "page A is visible and showing")
+
+    # The focus on page A's button as page B takes its place: it goes on into page B.
+    check(button_a.grab_focus(), "Bouton A takes the focus")
+    check(wait_for(lambda: "focused" in states(button_a)), "Bouton A is focused")
+    check(switch.do_action(0), "Page suivante pressed by its action")
+    # Page B comes first, after page A (child 2); then page A goes from child 1.
+    check(events.arrived("object:children-changed:add", "frame", "pages", 2, "Page B"),
+          "the frame tells page B added as its child 2")
+    check(events.arrived("object:children-changed:remove", "frame", "pages", 1, "Page A"),
+          "the frame tells page A removed from its child 1")
+    check(events.arrived("object:state-changed:showing", "panel", "Page A", 0), "page A tells it no longer shows")
+    check(events.arrived("object:state-changed:visible", "panel", "Page A", 0), "page A tells it is not visible")
+    check(events.arrived("object:state-changed:focused", "check box", "Case B", 1),
+          "the focus goes on to Case B, the next control in tab order")
+    check(wait_for(lambda: matches(page_shown("Page B", PAGE_B))), "page B and its controls are the children now")
+    check(not ({"visible", "showing", "focused"} & states(button_a)), "Bouton A is neither shown nor focused")
+    check(all(a.get_name() not in ("Champ A", "Bouton A") for a in descendants(app)),
+          "no control of page A is anywhere in the tree")
+
+    # And back: page A's controls come back with it.
+    check(switch.do_action(0), "Page suivante pressed again")
+    check(events.arrived("object:children-changed:add", "frame", "pages", 1, "Page A"),
+          "the frame tells page A added again as its child 1")
+    check(events.arrived("object:children-changed:remove", "frame", "pages", 2, "Page B"),
+          "the frame tells page B removed from its child 2")
+    check(wait_for(lambda: matches(page_shown("Page A", PAGE_A))), "page A shows its controls again")
+    check(events.arrived("object:state-changed:showing", "panel", "Page A", 1), "page A tells it shows again")
+    check({"visible", "showing"} <= states(button_a), "Bouton A is visible and showing again")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 CASES = {
+    "pages": case_pages,
     "tree": case_tree,
     "division": case_division,
     "late": case_late,

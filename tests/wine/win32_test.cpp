@@ -1941,6 +1941,236 @@ TEST_F(ResizableTest, ADisabledButtonIsSkippedByTabTheMouseAndTheScreenReader) {
   EXPECT_EQ(GetNextDlgTabItem(Form(), Handle("Still"), FALSE), button);
 }
 
+// --- Pages: two panels in one place, one hidden, as a window switches pages ---------
+
+// As the FLTK checks' (forms_test), with a line view on page B. PageB starts hidden.
+const forms::TFormLayout& PagesLayout() {
+  using namespace forms;
+  static const TFormLayout layout{
+      "PagesForm",
+      {10, 10, 400, 300},
+      "pages",
+      clBtnFace,
+      {"MS Sans Serif", -11, clWindowText},
+      {
+          {"First", TControlKind::Button, "", {8, 8, 60, 25}, 0, "first", {}},
+          {"PageA", TControlKind::Panel, "", {8, 40, 376, 180}, 1, "", {}, nullptr, akLeft | akTop | akRight},
+          {"FieldA", TControlKind::Edit, "PageA", {8, 8, 200, 21}, 0, "a", {}},
+          {"ButtonA", TControlKind::Button, "PageA", {216, 8, 60, 25}, 1, "a", {}},
+          {"PageB", TControlKind::Panel, "", {8, 40, 376, 180}, 2, "", {}, nullptr, akLeft | akTop | akRight,
+           /*visible=*/false},
+          {"CheckB", TControlKind::CheckBox, "PageB", {8, 8, 100, 17}, 0, "b", {}},
+          {"CornerB", TControlKind::Button, "PageB", {308, 8, 60, 25}, 1, "b", {}, nullptr, akRight | akTop},
+          {"ViewB", TControlKind::LineView, "PageB", {8, 40, 360, 130}, 2, "", {}},
+          {"Last", TControlKind::Button, "", {324, 240, 60, 25}, 3, "last", {}, nullptr, akRight | akBottom},
+      },
+      /*resizable=*/true,
+  };
+  return layout;
+}
+
+class PagesForm : public forms::TForm {
+ public:
+  explicit PagesForm(forms::TComponent* owner) : forms::TForm(owner, PagesLayout()) {}
+};
+
+class PagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { forms::native::Initialize(); }
+
+  void SetUp() override {
+    pages_ = std::make_unique<PagesForm>(nullptr);
+    pages_->Show();
+    Pump();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  }
+  void TearDown() override { pages_.reset(); }
+
+  forms::TControl* C(const char* name) const { return pages_->FindControl(name); }
+  HWND H(const char* name) const { return forms::win32::HandleOfAny(C(name)->Native()); }
+  HWND Form() const { return HandleOf(*pages_); }
+  // Where a control lies in the form's client area, as layout pixels scaled.
+  static RECT Expected(int left, int top, int width, int height) {
+    return {Scaled(left), Scaled(top), Scaled(left + width), Scaled(top + height)};
+  }
+  static bool OwnFlag(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+  // The controls Tab (or Shift+Tab) reaches from `from` through the dialog keys.
+  std::vector<HWND> Visits(const char* from, bool backward, std::size_t steps) {
+    SetFocus(H(from));
+    std::vector<HWND> visited{GetFocus()};
+    for (std::size_t i = 0; i < steps; ++i) {
+      TabKey(backward);
+      visited.push_back(GetFocus());
+    }
+    return visited;
+  }
+  void TabKey(bool backward) {
+    BYTE before[256], keys[256];
+    GetKeyboardState(before);
+    std::copy(std::begin(before), std::end(before), keys);
+    if (backward) keys[VK_SHIFT] |= 0x80;
+    SetKeyboardState(keys);
+    MSG message{GetFocus(), WM_KEYDOWN, VK_TAB, 1 | LPARAM{0x0F} << 16, 0, {}};
+    if (!IsDialogMessageW(Form(), &message)) DispatchMessageW(&message);
+    MSG queued;
+    while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessageW(Form(), &queued)) DispatchMessageW(&queued);
+    }
+    SetKeyboardState(before);
+  }
+  std::vector<HWND> Hs(std::initializer_list<const char*> names) const {
+    std::vector<HWND> handles;
+    for (const char* name : names) handles.push_back(H(name));
+    return handles;
+  }
+
+  // The state the system's (or, for a line view, our own) accessible object
+  // gives a control, or of child `child` of it.
+  static long StateOf(HWND hwnd, long child = CHILDID_SELF) {
+    IAccessible* object = nullptr;
+    if (AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&object)) != S_OK ||
+        !object) {
+      ADD_FAILURE() << "no accessible object";
+      return 0;
+    }
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    VARIANT state{};
+    object->get_accState(id, &state);
+    object->Release();
+    return state.vt == VT_I4 ? state.lVal : 0;
+  }
+  static bool Invisible(HWND hwnd, long child = CHILDID_SELF) {
+    return (StateOf(hwnd, child) & STATE_SYSTEM_INVISIBLE) != 0;
+  }
+
+  std::unique_ptr<PagesForm> pages_;
+};
+
+TEST_F(PagesTest, ARowThatStartsHiddenHidesItsPanelAndItsControlsWhichKeepTheirOwnFlag) {
+  EXPECT_FALSE(C("PageB")->Visible());
+  EXPECT_TRUE(C("CheckB")->Visible());
+  EXPECT_FALSE(IsWindowVisible(H("PageB")));
+  // Each window is hidden itself, not only through its panel: a reader that
+  // looks at a window's own style sees it too.
+  EXPECT_FALSE(OwnFlag(H("CheckB")));
+  EXPECT_FALSE(OwnFlag(H("ViewB")));
+  EXPECT_TRUE(IsWindowVisible(H("FieldA")));
+
+  C("CornerB")->SetVisible(false);
+  C("PageA")->SetVisible(false);
+  C("PageB")->SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(H("CheckB")));
+  EXPECT_TRUE(IsWindowVisible(H("ViewB")));
+  EXPECT_FALSE(OwnFlag(H("CornerB"))) << "hidden itself, it stays hidden with its panel shown";
+  EXPECT_FALSE(IsWindowVisible(H("FieldA")));
+  EXPECT_TRUE(C("FieldA")->Visible());
+
+  C("PageA")->SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(H("FieldA")));
+  EXPECT_TRUE(IsWindowVisible(H("ButtonA")));
+}
+
+TEST_F(PagesTest, TabAndShiftTabSkipHiddenControlsAndTheControlsOfHiddenPanels) {
+  EXPECT_EQ(Visits("First", false, 4), Hs({"First", "FieldA", "ButtonA", "Last", "First"}));
+  EXPECT_EQ(Visits("First", true, 4), Hs({"First", "Last", "ButtonA", "FieldA", "First"}));
+
+  C("PageA")->SetVisible(false);
+  C("PageB")->SetVisible(true);
+  C("CheckB")->SetVisible(false);
+  EXPECT_EQ(Visits("First", false, 4), Hs({"First", "CornerB", "ViewB", "Last", "First"}));
+  EXPECT_EQ(Visits("First", true, 4), Hs({"First", "Last", "ViewB", "CornerB", "First"}));
+
+  C("CheckB")->SetVisible(true);
+  EXPECT_EQ(Visits("First", false, 2), Hs({"First", "CheckB", "CornerB"}));
+}
+
+TEST_F(PagesTest, TheFocusLeavesAHiddenControlForTheNextInTabOrderThatCanTakeIt) {
+  SetFocus(H("ButtonA"));
+  C("ButtonA")->SetVisible(false);
+  EXPECT_EQ(GetFocus(), H("Last"));
+
+  // A panel with the focus inside: past all its controls, into the page shown.
+  C("ButtonA")->SetVisible(true);
+  C("PageB")->SetVisible(true);
+  SetFocus(H("FieldA"));
+  C("PageA")->SetVisible(false);
+  EXPECT_EQ(GetFocus(), H("CheckB"));
+
+  // Round from the last to the first, and the keys go on from there.
+  SetFocus(H("Last"));
+  C("Last")->SetVisible(false);
+  EXPECT_EQ(GetFocus(), H("First"));
+  TabKey(false);
+  EXPECT_EQ(GetFocus(), H("CheckB"));
+
+  // Coming back to the form, the focus it had is not given to a control hidden since.
+  SetFocus(H("CornerB"));
+  SendMessageW(Form(), WM_ACTIVATE, WA_INACTIVE, 0);
+  C("PageB")->SetVisible(false);
+  SetFocus(nullptr);
+  SendMessageW(Form(), WM_SETFOCUS, 0, 0);
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus && IsWindowVisible(focus)) << "focus on a hidden window";
+}
+
+TEST_F(PagesTest, AHiddenControlIgnoresTheMouse) {
+  const HWND last = H("Last");
+  const auto under_pointer = [&] {
+    RECT rect;
+    GetWindowRect(last, &rect);
+    return WindowFromPoint({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  };
+  EXPECT_EQ(under_pointer(), last);
+  C("Last")->SetVisible(false);
+  EXPECT_NE(under_pointer(), last) << "a click goes to the form, not to the button";
+  C("Last")->SetVisible(true);
+  EXPECT_EQ(under_pointer(), last);
+}
+
+TEST_F(PagesTest, AControlShownAgainLandsWhereItsAnchorsSayAfterAResizeWhileHidden) {
+  const auto resize_client = [&](int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(Form(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Form(), GWL_EXSTYLE)));
+    SetWindowPos(Form(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+  };
+  resize_client(Scaled(492), Scaled(323));
+  C("Last")->SetVisible(false);
+  resize_client(Scaled(442), Scaled(373));  // 50 wider, 100 taller than designed
+  C("PageB")->SetVisible(true);
+  C("Last")->SetVisible(true);
+  const auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  EXPECT_TRUE(same(RectIn(Form(), H("PageB")), Expected(8, 40, 426, 180)));
+  EXPECT_TRUE(same(RectIn(Form(), H("CornerB")), Expected(8 + 358, 40 + 8, 60, 25)));
+  EXPECT_TRUE(same(RectIn(Form(), H("Last")), Expected(374, 340, 60, 25)));
+}
+
+TEST_F(PagesTest, AHiddenControlIsInvisibleToAScreenReaderAndItsRowsToo) {
+  auto* view = pages_->Find<forms::TLineView>("ViewB");
+  view->SetLines(3, [](std::size_t i) { return "ligne " + std::to_string(i); });
+  for (const char* name : {"PageB", "CheckB", "CornerB", "ViewB"}) {
+    EXPECT_TRUE(Invisible(H(name))) << name << ", hidden with its panel";
+  }
+  EXPECT_TRUE(Invisible(H("ViewB"), 1)) << "a row of a hidden view";
+  EXPECT_FALSE(Invisible(H("ButtonA")));
+
+  C("ButtonA")->SetVisible(false);
+  EXPECT_TRUE(Invisible(H("ButtonA"))) << "hidden itself";
+  C("PageB")->SetVisible(true);
+  for (const char* name : {"PageB", "CheckB", "CornerB", "ViewB"}) {
+    EXPECT_FALSE(Invisible(H(name))) << name << ", its panel shown";
+  }
+  EXPECT_FALSE(Invisible(H("ViewB"), 1)) << "a row on screen";
+}
+
 TEST_F(ResizableTest, OnReturnRunsOnReturnAndKeypadEnterOnly) {
   auto* wide = form_->Find<forms::TEdit>("Wide");
   int returns = 0;

@@ -402,6 +402,40 @@ void OnAnnounce(Fl_Widget& widget) noexcept {
   }
 }
 
+// A control shown or hidden comes into or leaves its parent's children, as
+// GTK's containers tell a child added or removed, and tells its own states.
+// One control changes at a time: its place among the shown children is the
+// one it takes or had.
+void VisibilityChanged(Fl_Widget& widget) {
+  if (KindOf(&widget) == Kind::Hidden) return;
+  const bool visible = widget.visible() != 0;
+  if (Accessible* object = FindObject(&widget)) {
+    const bool showing = visible && widget.visible_r() && widget.top_window() && widget.top_window()->shown();
+    atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_VISIBLE, visible);
+    atk_object_notify_state_change(ATK_OBJECT(object), ATK_STATE_SHOWING, showing);
+  }
+  // A parent no reader has met has no children to tell of.
+  Accessible* parent = widget.parent() ? FindObject(widget.parent()) : nullptr;
+  if (!parent) return;
+  Fl_Group* group = widget.parent();
+  const int at = group->find(&widget);
+  guint index = 0;
+  for (Fl_Widget* sibling : ExposedChildren(group)) {
+    if (sibling == &widget || group->find(sibling) > at) break;
+    ++index;
+  }
+  g_signal_emit_by_name(parent, visible ? "children-changed::add" : "children-changed::remove", index,
+                        ObjectFor(&widget));
+}
+
+void OnVisibility(Fl_Widget& widget) noexcept {
+  try {
+    VisibilityChanged(widget);
+  } catch (...) {
+    // The reader reads the children again as it next walks them.
+  }
+}
+
 // A drop-down list's pick: its old and new items and the list's selection;
 // its name is told again too, as GTK's combo box tells it.
 void TrackPick(Accessible* combo) {
@@ -512,6 +546,7 @@ extern "C" __attribute__((visibility("default"))) bool vorelk_accessibility_star
     if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     if (host.listen_to_fields) host.listen_to_fields(OnTextChange);
     if (host.listen_to_announcements) host.listen_to_announcements(OnAnnounce);
+    if (host.listen_to_visibility) host.listen_to_visibility(OnVisibility);
     Fl::event_dispatch(Dispatch);
     Fl::add_check(OnLoopTurn);
     OnLoopTurn(nullptr);

@@ -77,19 +77,6 @@ Fl_Choice* ChoiceOf(Fl_Widget* w) { return dynamic_cast<Fl_Choice*>(w); }
 // A drop-down list's items (its menu array ends with an empty item).
 int ItemCount(Fl_Choice* choice) { return choice ? std::max(choice->size() - 1, 0) : 0; }
 
-std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
-  std::vector<Fl_Widget*> children;
-  Fl_Group* group = widget ? widget->as_group() : nullptr;
-  // A line view's children are its rows (parts), not its scroll bars.
-  if (LineViewOf(widget)) return children;
-  if (!group) return children;
-  for (int i = 0; i < group->children(); ++i) {
-    Fl_Widget* child = group->child(i);
-    if (child->visible() && KindOf(child) != Kind::Hidden) children.push_back(child);
-  }
-  return children;
-}
-
 // A field is named after the label just before it among its siblings, as a
 // Windows field is named after the static text before it in the tab order.
 std::string FieldName(Fl_Widget* field) {
@@ -531,7 +518,7 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
 // A part takes the focus for its widget.
 gboolean GrabFocus(AtkComponent* component) {
   Fl_Widget* w = WidgetOf(component);
-  return w && TakesFocus(w) && (Fl::focus() == w || w->take_focus());
+  return w && w->visible_r() && TakesFocus(w) && (Fl::focus() == w || w->take_focus());
 }
 
 void ComponentInit(gpointer iface, gpointer) {
@@ -1314,6 +1301,20 @@ void HoldCurrentRow(Accessible* view, Accessible* row) {
   if (was == row) return;
   view->seen->current_row = row ? AsAccessible(g_object_ref(row)) : nullptr;
   if (was) g_object_unref(was);
+}
+
+// A hidden widget is no child: a screen reader meets only what shows.
+std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget) {
+  std::vector<Fl_Widget*> children;
+  Fl_Group* group = widget ? widget->as_group() : nullptr;
+  // A line view's children are its rows (parts), not its scroll bars.
+  if (LineViewOf(widget)) return children;
+  if (!group) return children;
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    if (child->visible() && KindOf(child) != Kind::Hidden) children.push_back(child);
+  }
+  return children;
 }
 
 bool ActionAllowed(Fl_Widget* widget) {

@@ -110,6 +110,8 @@ std::vector<Accessible*> AllObjects();
 void ForgetDeadObjects();
 // Holds `row` as `view`'s current row (null: none), letting the old one go.
 void HoldCurrentRow(Accessible* view, Accessible* row);
+// The children of `widget` that a screen reader meets: those shown, in order.
+std::vector<Fl_Widget*> ExposedChildren(Fl_Widget* widget);
 // Whether an action on `widget` may run now: its window is shown and no menu
 // or box holds the user elsewhere (their loops would nest).
 bool ActionAllowed(Fl_Widget* widget);

@@ -25,6 +25,8 @@ using TextListener = void (*)(Fl_Widget& field, const TextChange& change);
 // Called when the program has a field's text or a label's caption read out,
 // wherever the focus is.
 using AnnounceListener = void (*)(Fl_Widget& field);
+// Called once a control is shown or hidden (its own visible() says which).
+using VisibilityListener = void (*)(Fl_Widget& widget);
 
 // A line view as it stands: its lines, and where they are drawn.
 struct LineViewState {
@@ -55,6 +57,8 @@ struct Host {
   // From now on every field and label tells `listener` when what it shows is
   // to be read out.
   void (*listen_to_announcements)(AnnounceListener listener);
+  // From now on every control tells `listener` when it is shown or hidden.
+  void (*listen_to_visibility)(VisibilityListener listener);
   // The label that names a panel (one of its children), or null.
   Fl_Widget* (*label_of)(Fl_Widget& panel);
   // Whether `widget` is a line view; if so `state` is filled in.
