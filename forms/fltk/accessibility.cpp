@@ -36,8 +36,9 @@ std::optional<std::string> FieldText(std::string_view utf8) {
   return Utf8FromAnsi(*ansi);
 }
 
-const accessibility::Host kHost{FieldText,  PasteClipboardInto, ListenToFields, ListenToAnnouncements,
-                                LabelOf,    LineViewStateOf,    LineViewLine};
+const accessibility::Host kHost{FieldText,       PasteClipboardInto,   ListenToFields, ListenToAnnouncements,
+                                LabelOf,         LineViewStateOf,      LineViewLine,   PictureDescriptionOf,
+                                ListenToPictures};
 
 bool module_loaded = false;
 
