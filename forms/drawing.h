@@ -27,7 +27,7 @@ struct TShape {
   TShapeKind kind;
   TRect rect{};
   TPoint from{}, to{};
-  std::string text;
+  std::string text{};
   TColor color = clWindowText;
   TColor fill = clWindow;
   int font_height = 12;
