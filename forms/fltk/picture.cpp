@@ -95,9 +95,10 @@ class PictureBox : public Fl_Widget {
     fl_line_style(0);
   }
 
+  // Round ends and joins, as a GDI pen of more than a pixel draws them.
   static void Outline(const TPlacedShape& s) {
     fl_color(FlColor(s.color));
-    fl_line_style(FL_SOLID, s.line_pixels);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND | FL_JOIN_ROUND, s.line_pixels);
   }
 
   static void Text(const TPlacedShape& s, int X, int Y, int W, int H, int align) {
