@@ -22,8 +22,9 @@ const AccessibilityLibrary& Accessibility() {
     Load(oleacc, "CreateStdAccessibleObject", l.create_standard);
     Load(oleacc, "LresultFromObject", l.lresult_from_object);
     Load(oleaut, "SysAllocStringLen", l.alloc_string);
+    Load(oleaut, "SysFreeString", l.free_string);
     Load(ole, "CoDisconnectObject", l.disconnect);
-    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string && l.disconnect;
+    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string && l.free_string && l.disconnect;
     return l;
   }();
   return library;

@@ -13,11 +13,13 @@ namespace forms::win32 {
 
 // The accessibility library is loaded when a screen reader first asks, so a
 // program that is never read loads none of it; COM is the application's,
-// entered as it starts.
+// entered as it starts. The program imports none of these DLLs: every call
+// goes through here.
 struct AccessibilityLibrary {
   decltype(&CreateStdAccessibleObject) create_standard = nullptr;
   decltype(&LresultFromObject) lresult_from_object = nullptr;
   decltype(&SysAllocStringLen) alloc_string = nullptr;
+  decltype(&SysFreeString) free_string = nullptr;
   decltype(&CoDisconnectObject) disconnect = nullptr;
   bool ready = false;
 };

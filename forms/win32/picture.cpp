@@ -144,7 +144,7 @@ class PictureObject final : public IAccessible, public IOleWindow {
     return ForSelf(child, name, [&]() -> HRESULT {
       const HRESULT got = standard_->get_accName(Self(), name);
       if (got == S_OK && *name && (*name)[0]) return got;
-      if (*name) SysFreeString(*name);
+      if (*name) Accessibility().free_string(*name);
       *name = nullptr;
       const std::wstring label = LabelBefore(window_);
       if (label.empty()) return S_FALSE;
