@@ -8,6 +8,7 @@
 #include "forms/clipboard.h"
 #include "forms/layout.h"
 #include "forms/native.h"
+#include "forms/picture.h"
 #include "forms/placement.h"
 #include "forms/text.h"
 
@@ -558,6 +559,7 @@ TControl* AddControl(TWinControl& parent, TControlKind kind) {
     case TControlKind::CheckBox: return parent.Add<TCheckBox>();
     case TControlKind::ComboBox: return parent.Add<TComboBox>();
     case TControlKind::LineView: return parent.Add<TLineView>();
+    case TControlKind::Picture: return parent.Add<TPicture>();
   }
   throw Exception("unknown control kind");
 }

@@ -17,7 +17,7 @@ class TForm;
 // TForm::Bind in controls.h).
 using TBindControl = void (*)(TForm& form, TControl& control);
 
-enum class TControlKind { Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView };
+enum class TControlKind { Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView, Picture };
 
 // One control. Captions are written in UTF-8 here (the sources' encoding) and
 // become Windows-1252 when the form is built.

@@ -13,6 +13,10 @@
 #include "forms/icon.h"
 #include "forms/types.h"
 
+namespace forms {
+class TPicture;
+}
+
 // Internal to forms/: the classes in controls.h and application.h are written
 // against this, and each backend implements it in its own sources. Every text
 // is Windows-1252; every rectangle is in layout pixels (96 dpi) relative to the
@@ -21,7 +25,7 @@ namespace forms::native {
 
 class LineViewModel;
 
-enum class Kind { Form, Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView };
+enum class Kind { Form, Panel, Label, RadioButton, Edit, Button, CheckBox, ComboBox, LineView, Picture };
 
 class Widget {
  public:
@@ -53,6 +57,12 @@ class Widget {
   // and reset to null before the widget goes), and the notice that it changed.
   virtual void SetLineViewModel(LineViewModel* model) { (void)model; }
   virtual void LineViewChanged() {}
+  // Pictures: the control whose drawing and description they show (set as it
+  // is made, reset to null before the widget goes), and the notices that the
+  // drawing (or its scale) and the description changed.
+  virtual void SetPicture(const TPicture* picture) { (void)picture; }
+  virtual void PictureChanged() {}
+  virtual void PictureDescriptionChanged() {}
   // Where the parent's client area lies in its form, in layout pixels; sent
   // before each SetBounds, for a backend that places a control from the form.
   virtual void SetOrigin(int left, int top) {

@@ -32,9 +32,12 @@
 #include "forms/fltk/selection.h"
 #include "forms/layout.h"
 #include "forms/native.h"
+#include "forms/picture.h"
 #include "forms/text.h"
 #include "tests/gui_driver.h"
 #include "tests/paste_cases.h"
+#include "tests/picture_cases.h"
+#include "tests/picture_sample.h"
 #include "tests/selection_peer.h"
 
 namespace forms {
@@ -2017,6 +2020,161 @@ TEST_F(FormsTest, ARequestorThatStopsReadingIsGivenUpWhileTheWindowGoesOn) {
   const std::optional<std::string> read = ReadClipboard();
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(*read == Digits(k20MiB));
+}
+
+// --- The picture ------------------------------------------------------------------
+
+TEST(PictureFit, ScalesUniformlyToFitUnderTheZoomCentredWithBoundedArithmetic) {
+  for (const FitCase& c : FitCases()) {
+    SCOPED_TRACE(c.what);
+    const TPictureFit fit = FitPicture(c.size, c.client, c.max_scale, c.dpi);
+    EXPECT_NEAR(fit.scale, c.scale, c.scale * 1e-9);
+    EXPECT_EQ(fit.left, c.left);
+    EXPECT_EQ(fit.top, c.top);
+  }
+}
+
+TEST(PictureFit, PlacesEachEdgeOnItsOwnWithLinesAndFontsOfAtLeastOnePixel) {
+  TDrawing drawing;
+  drawing.size = {100, 100};
+  TShape box{TShapeKind::Box};
+  box.rect = {10, 10, 21, 9};
+  box.line_width = 3;
+  box.font_height = 12;
+  TShape far{TShapeKind::Line};
+  far.from = {INT_MIN, INT_MIN};
+  far.to = {INT_MAX, INT_MAX};
+  far.line_width = INT_MAX;
+  far.font_height = INT_MIN;
+  TShape wide{TShapeKind::Box};
+  wide.rect = {INT_MAX, 0, INT_MAX, -4};  // its right edge summed past int
+  drawing.shapes = {box, far, wide};
+
+  const std::vector<TPlacedShape> at_two = PlaceDrawing(drawing, {2.0, 4, 6});
+  ASSERT_EQ(at_two.size(), 3u);
+  EXPECT_EQ(at_two[0].rect, (TScreenRect{24, 26, 66, 44}));
+  EXPECT_EQ(at_two[0].line_pixels, 6);
+  EXPECT_EQ(at_two[0].font_pixels, 24);
+  EXPECT_EQ(at_two[1].from, (TPoint{-kFarPixels, -kFarPixels}));
+  EXPECT_EQ(at_two[1].to, (TPoint{kFarPixels, kFarPixels}));
+  EXPECT_LE(at_two[1].line_pixels, 256) << "a line no wider than a bound";
+  EXPECT_EQ(at_two[1].font_pixels, 2) << "a font height below 1 counts as 1 unit";
+  EXPECT_EQ(at_two[2].rect, (TScreenRect{kFarPixels, 6, kFarPixels, 6}));
+
+  const std::vector<TPlacedShape> tiny = PlaceDrawing(drawing, {0.1, 0, 0});
+  EXPECT_EQ(tiny[0].line_pixels, 1);
+  EXPECT_EQ(tiny[0].font_pixels, 1);
+  EXPECT_EQ(tiny[0].rect, (TScreenRect{1, 1, 3, 2}));
+  EXPECT_TRUE(PlaceDrawing(drawing, {0.0, 4, 4}).empty()) << "nothing is drawn without room";
+}
+
+TEST(PictureFit, AnArrowEndsAtItsHeadsTipAndItsLineAtTheHeadsBase) {
+  TDrawing drawing;
+  TShape right{TShapeKind::Arrow};
+  right.from = {0, 0};
+  right.to = {100, 0};
+  TShape down{TShapeKind::Arrow};
+  down.from = {10, 10};
+  down.to = {10, 20};
+  TShape dot{TShapeKind::Arrow};
+  dot.from = dot.to = {5, 5};
+  drawing.shapes = {right, down, dot};
+  const std::vector<TPlacedShape> placed = PlaceDrawing(drawing, {1.0, 0, 0});
+  // 8 units long, 4 either side, at one pixel a unit.
+  EXPECT_TRUE(placed[0].has_head);
+  EXPECT_EQ(placed[0].head[0], (TPoint{100, 0}));
+  EXPECT_EQ(placed[0].head[1], (TPoint{92, 4}));
+  EXPECT_EQ(placed[0].head[2], (TPoint{92, -4}));
+  EXPECT_EQ(placed[0].from, (TPoint{0, 0}));
+  EXPECT_EQ(placed[0].to, (TPoint{92, 0}));
+  EXPECT_EQ(placed[1].head[0], (TPoint{10, 20}));
+  EXPECT_EQ(placed[1].head[1], (TPoint{6, 12}));
+  EXPECT_EQ(placed[1].head[2], (TPoint{14, 12}));
+  EXPECT_FALSE(placed[2].has_head) << "an arrow of no length has no direction";
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+
+  void SetUp() override {
+    form_ = std::make_unique<TForm>(nullptr, sample::PictureLayout());
+    picture_ = form_->Find<TPicture>("PictureRegister");
+    picture_->SetDrawing(sample::RegisterDrawing());
+    gui::ShowAndWait(Window());
+  }
+  void TearDown() override { form_.reset(); }
+
+  Fl_Window& Window() { return *fltk::WidgetOf(*form_).as_window(); }
+  Fl_Widget& Box() { return fltk::WidgetOf(*picture_); }
+  // The picture's pixel at (x, y) from its top left corner, as the window shows it now.
+  TColor At(int x, int y) {
+    Fl::flush();
+    const Pixels pixels(Window());
+    return pixels.At(Box().x() + x, Box().y() + y);
+  }
+
+  std::unique_ptr<TForm> form_;
+  TPicture* picture_ = nullptr;
+};
+
+TEST_F(PictureTest, DrawsItsShapesInTheirColoursWhereTheFitPutsThem) {
+  // 208 x 108 less the margin holds 100 x 50 units at 2 pixels a unit.
+  picture_->SetMaxScale(4);
+  EXPECT_EQ(At(30, 30), sample::kCellFill) << "inside the cell, (24, 24) to (84, 84)";
+  EXPECT_EQ(At(24, 54), clBlack) << "the cell's outline";
+  EXPECT_EQ(At(154, 34), sample::kGateFill) << "inside the gate's circle";
+  EXPECT_EQ(At(127, 27), clWindow) << "the corner the circle leaves";
+  EXPECT_EQ(At(100, 54), clBlack) << "the arrow's line, two pixels wide";
+  EXPECT_EQ(At(2, 2), clWindow) << "the margin";
+
+  // Under a zoom of 1 the drawing keeps one pixel a unit, centred: the cell
+  // goes to (64, 39) to (94, 69).
+  picture_->SetMaxScale(1);
+  EXPECT_EQ(At(30, 30), clWindow);
+  EXPECT_EQ(At(70, 45), sample::kCellFill);
+
+  // A new drawing replaces the old at once.
+  TDrawing blank;
+  blank.size = {100, 50};
+  picture_->SetDrawing(blank);
+  EXPECT_EQ(picture_->Drawing().shapes.size(), 0u);
+  EXPECT_EQ(At(70, 45), clWindow);
+}
+
+TEST_F(PictureTest, TakesTheFocusByTabInItsOrderAndShowsItWithADottedFrame) {
+  gui::GiveKeyboard(Window());
+  Fl_Widget& next = fltk::WidgetOf(*form_->FindControl("ButtonNext"));
+  next.take_focus();
+  const auto dotted = [&] {
+    Fl::flush();
+    const Pixels pixels(Window());
+    const int y = Box().y() + 1;
+    return pixels.Count(Box().x() + 1, Box().x() + Box().w() - 1, y, y + 1,
+                        [](TColor c) { return c == clBlack; });
+  };
+  EXPECT_EQ(dotted(), 0) << "no frame without the focus";
+  gui::PressKey(XK_Tab);
+  EXPECT_EQ(Fl::focus(), &Box()) << "the picture is the first stop";
+  const int width = Box().w() - 2;
+  EXPECT_GT(dotted(), width / 4);
+  EXPECT_LT(dotted(), width * 3 / 4);
+  gui::PressKey(XK_Tab);
+  EXPECT_EQ(Fl::focus(), &next);
+  EXPECT_EQ(dotted(), 0);
+}
+
+TEST_F(PictureTest, HoldsItsZoomAndDescriptionAsGiven) {
+  const struct {
+    double given, held;
+  } zooms[] = {{2.5, 2.5}, {0, 1}, {-3, 1}, {std::numeric_limits<double>::infinity(), 1}, {1e-9, 1.0 / 64},
+               {500, 64}};
+  for (const auto& zoom : zooms) {
+    picture_->SetMaxScale(zoom.given);
+    EXPECT_EQ(picture_->MaxScale(), zoom.held) << zoom.given;
+  }
+  picture_->SetDescription(sample::RegisterDescription(1));
+  EXPECT_EQ(picture_->Description(), "Cellule x0 : 0. Porte XOR avant x0.\nEntr\xE9" "e : bit 0.\n");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::optional<std::string> FieldText(std::string_view utf8) {
 
 const accessibility::Host kHost{FieldText,          PasteClipboardInto, ListenToFields,
                                 ListenToAnnouncements, ListenToVisibility, LabelOf,
-                                LineViewStateOf,    LineViewLine};
+                                LineViewStateOf,    LineViewLine,       PictureDescriptionOf,
+                                ListenToPictures};
 
 bool module_loaded = false;
 

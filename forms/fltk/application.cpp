@@ -157,6 +157,7 @@ void Initialize() {
   fltk::TakeOverSelections();
   fltk::BoundLabelDrawing();
   Fl::set_font(fltk::kSansFont, fltk::kSansFace);
+  Fl::set_font(fltk::kSansBoldFont, fltk::kSansBoldFace);
   Fl::background(clBtnFace.red, clBtnFace.green, clBtnFace.blue);  // under every control
 }
 

@@ -24,6 +24,8 @@ Fl_Widget& WidgetOf(const TControl& control);
 // default face would run the option captions past their panel.
 inline constexpr int kSansFont = 16;  // FL_FREE_FONT
 inline constexpr const char* kSansFace = " Arial";
+inline constexpr int kSansBoldFont = 17;  // its bold face, for a picture's emphasis
+inline constexpr const char* kSansBoldFace = "BArial";
 
 // The desktop's density (its Xft.dpi, read when the display opens), and
 // layout lengths at it (forms/placement.h does the arithmetic).
@@ -62,6 +64,10 @@ Fl_Widget* LabelOf(Fl_Widget& panel);
 // A line view's lines and their place, for the accessibility module (module.h).
 bool LineViewStateOf(Fl_Widget& widget, accessibility::LineViewState& state);
 std::string LineViewLine(Fl_Widget& view, std::size_t index);
+// A picture's description (Windows-1252), or null when `widget` is none.
+const std::string* PictureDescriptionOf(Fl_Widget& widget);
+// Every picture tells `listener` when its description changes (null: none).
+void ListenToPictures(accessibility::AnnounceListener listener);
 
 // Reads `drop` (selection.h) into `widget`, where the drag left its cursor,
 // when it is one of the toolkit's fields; false when it takes no drops.

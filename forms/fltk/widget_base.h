@@ -146,6 +146,7 @@ struct Child {
 std::unique_ptr<Widget> MakeCheckBox(FltkWidget* parent, std::function<void()> on_change);
 std::unique_ptr<Widget> MakeComboBox(FltkWidget* parent, std::function<void()> on_change);
 std::unique_ptr<Widget> MakeLineView(FltkWidget* parent, std::function<void()> on_change);
+std::unique_ptr<Widget> MakePicture(FltkWidget* parent);
 
 }  // namespace forms::native
 

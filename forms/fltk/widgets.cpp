@@ -525,6 +525,7 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
     case Kind::CheckBox: return MakeCheckBox(fltk_parent, std::move(on_click));
     case Kind::ComboBox: return MakeComboBox(fltk_parent, std::move(on_click));
     case Kind::LineView: return MakeLineView(fltk_parent, std::move(on_click));
+    case Kind::Picture: return MakePicture(fltk_parent);
   }
   throw Exception("unknown widget kind");
 }

@@ -39,6 +39,7 @@ HWND HandleOfWidget(const native::Widget& widget);
 std::unique_ptr<native::Widget> MakeCheckBox(native::Widget* parent, std::function<void()> on_change);
 std::unique_ptr<native::Widget> MakeComboBox(native::Widget* parent, std::function<void()> on_change);
 std::unique_ptr<native::Widget> MakeLineView(native::Widget* parent, std::function<void()> on_change);
+std::unique_ptr<native::Widget> MakePicture(native::Widget* parent);
 
 // Texts cross into the wide API here; Windows-1252 is the only code page used,
 // whatever the system's own.

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "forms/win32/accessible.h"
+
 #include <commctrl.h>  // after windows.h, which backend.h brings
-#include <ole2.h>
-#include <oleacc.h>
 
 namespace forms::win32 {
 
@@ -20,71 +20,8 @@ namespace {
 // list's own process, the object asks the list directly; the rows are added
 // over the system's object, which still answers for the list as a whole (its
 // name from the label before it, its place, its parent).
-//
-// The accessibility library is loaded when a screen reader first asks, so a
-// program that is never read loads none of it; COM is the application's,
-// entered as it starts.
-struct Library {
-  decltype(&CreateStdAccessibleObject) create_standard = nullptr;
-  decltype(&LresultFromObject) lresult_from_object = nullptr;
-  decltype(&SysAllocStringLen) alloc_string = nullptr;
-  decltype(&CoDisconnectObject) disconnect = nullptr;
-  bool ready = false;
-};
-
-template <class Function>
-void Load(HMODULE module, const char* name, Function& function) {
-  function = module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-                    : nullptr;
-}
-
-const Library& Accessibility() {
-  static const Library library = [] {
-    Library l;
-    const HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll");
-    const HMODULE oleaut = LoadSystemLibrary(L"oleaut32.dll");
-    const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
-    Load(oleacc, "CreateStdAccessibleObject", l.create_standard);
-    Load(oleacc, "LresultFromObject", l.lresult_from_object);
-    Load(oleaut, "SysAllocStringLen", l.alloc_string);
-    Load(ole, "CoDisconnectObject", l.disconnect);
-    l.ready = l.create_standard && l.lresult_from_object && l.alloc_string && l.disconnect;
-    return l;
-  }();
-  return library;
-}
 
 constexpr LONG kNoRow = -1;
-
-// A child id as MSAA servers read it: VT_EMPTY is the object itself, VT_I2
-// and VT_I4 are numbers, and a VT_I4 or one of these variants given by
-// reference is followed, once. Anything else names nothing.
-std::optional<LONG> ChildId(const VARIANT& child) {
-  switch (child.vt) {
-    case VT_EMPTY:
-      return CHILDID_SELF;
-    case VT_I4:
-      return child.lVal;
-    case VT_I2:
-      return child.iVal;
-    case VT_BYREF | VT_I4:
-      if (!child.plVal) return std::nullopt;
-      return *child.plVal;
-    case VT_BYREF | VT_VARIANT:
-      if (!child.pvarVal || (child.pvarVal->vt & VT_BYREF)) return std::nullopt;
-      return ChildId(*child.pvarVal);
-    default:
-      return std::nullopt;
-  }
-}
-
-// CHILDID_SELF as the system's object is asked it.
-VARIANT Self() {
-  VARIANT self{};
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  return self;
-}
 
 class ListRows final : public IAccessible, public IOleWindow {
  public:
@@ -453,7 +390,7 @@ LRESULT CALLBACK Keeper(HWND list, UINT message, WPARAM wparam, LPARAM lparam, U
 }
 
 // The list's object, made on the first call; null when none can be made.
-ListRows* KeptRows(HWND list, const Library& library) {
+ListRows* KeptRows(HWND list, const AccessibilityLibrary& library) {
   if (auto* kept = static_cast<ListRows*>(GetPropW(list, kKept))) return kept;
   IAccessible* standard = nullptr;
   if (FAILED(library.create_standard(list, OBJID_CLIENT, __uuidof(IAccessible),
@@ -485,7 +422,7 @@ LRESULT ListRowsObject(HWND list, WPARAM wparam, LPARAM lparam) noexcept {
   // The object id comes in the low 32 bits, signed.
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
   try {
-    const Library& library = Accessibility();
+    const AccessibilityLibrary& library = Accessibility();
     if (!library.ready || !IsWindow(list)) return 0;
     ListRows* rows = KeptRows(list, library);
     if (!rows) return 0;

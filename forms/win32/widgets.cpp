@@ -703,6 +703,7 @@ std::unique_ptr<Widget> CreateWidget(Kind kind, Widget* parent, std::function<vo
     case Kind::CheckBox: return win32::MakeCheckBox(parent, std::move(on_click));
     case Kind::ComboBox: return win32::MakeComboBox(parent, std::move(on_click));
     case Kind::LineView: return win32::MakeLineView(parent, std::move(on_click));
+    case Kind::Picture: return win32::MakePicture(parent);
     case Kind::Form:
       hwnd = CreateWindowExW(0, win32::kFormClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,

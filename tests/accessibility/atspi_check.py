@@ -30,6 +30,9 @@ usage: atspi_check.py CASE VORELK
              box is up and as the windows close: each gets a defined answer and the
              program goes on (CLOSE_WINDOW, the helper that asks a window to close,
              follows VORELK)
+  picture    PICTURE_SAMPLE (a window with a labelled picture): the picture's role,
+             name after its label and description (its text equivalent), focused by
+             Tab, and each new description told as it changes, focused or not
   hostile-division  the same on the division window's controls (a row's range extents to
              INT_MAX, points and rows off the list), its list's press asked twice (the
              second refused, no menu inside a menu), and, closed from its frame, its
@@ -1344,8 +1347,57 @@ def case_pages(sample):
     launcher.wait()
 
 
+PICTURE_LABEL = "Registre à décalage :"
+PICTURE_STEPS = ["Cellule x0 : 1. Porte XOR avant x0.\nEntrée : bit 1.\n",
+                 "Cellule x0 : 0. Porte XOR avant x0.\nEntrée : bit 0.\n"]
+
+
+def case_picture(sample):
+    launcher = start_launcher(True)
+    events = Events("object:property-change:accessible-description", "object:state-changed:focused")
+    program = start_program(sample)
+    app = wait_for(lambda: find_application(os.path.basename(sample)))
+    if check(app is not None, "the sample appears on the accessibility bus"):
+        picture = wait_for(lambda: find(app, "image", PICTURE_LABEL))
+        if check(picture is not None, "the picture is an image named after the label before it"):
+            check(picture.get_description() == PICTURE_STEPS[0], "its description is its text equivalent")
+            check({"focusable", "showing", "visible", "enabled"} <= states(picture), "focusable and shown")
+            extents = picture.get_extents(Atspi.CoordType.WINDOW)
+            check(extents.width == 208 and extents.height == 108, f"its place on screen ({extents.width} x "
+                  f"{extents.height})")
+            # Stepped by the button: the new description is told while the focus is elsewhere too.
+            button = find(app, "push button", "Suivant")
+            button.do_action(0)
+            check(events.arrived("object:property-change:accessible-description", "image", PICTURE_LABEL,
+                                 data=PICTURE_STEPS[1], timeout=TOLD_AT_ONCE), "a new description is told")
+            check(picture.get_description() == PICTURE_STEPS[1], "and read anew")
+            # Tab from the button comes round to the picture, which says so; F5 steps there.
+            focus_window("IMAGE")
+            button.grab_focus()
+            wait_for(lambda: "focused" in states(button))
+            subprocess.run(["xdotool", "key", "Tab"], timeout=DEADLINE)
+            check(events.arrived("object:state-changed:focused", "image", PICTURE_LABEL, detail1=1),
+                  "Tab brings the focus to the picture, told")
+            check("focused" in states(picture), "the picture is focused")
+            told = len(events.seen)
+            subprocess.run(["xdotool", "key", "F5"], timeout=DEADLINE)
+            check(events.arrived("object:property-change:accessible-description", "image", PICTURE_LABEL,
+                                 data=PICTURE_STEPS[0], timeout=TOLD_AT_ONCE) and
+                  any(e[4] == PICTURE_STEPS[0] for e in events.seen[told:]),
+                  "focused, its new description is told")
+            told = len(events.seen)
+            button.do_action(0)
+            button.do_action(0)
+            check(wait_for(lambda: sum(e[0].endswith("accessible-description") for e in events.seen[told:]) >= 2,
+                           TOLD_AT_ONCE), "each change is told")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 CASES = {
     "pages": case_pages,
+    "picture": case_picture,
     "tree": case_tree,
     "division": case_division,
     "late": case_late,

@@ -69,7 +69,14 @@ for attempt in range(1, 4):
     if not setup_failed:
         break
     print(f"note: the desktop was not set up on attempt {attempt}; the walk runs again")
-transcript = [line.split("\t", 1) for line in walk.stdout.splitlines() if "\t" in line]
+# An utterance of several lines (a text equivalent) goes on in the lines after
+# its first, which have no key: they are joined to it, a line break a blank.
+transcript = []
+for line in walk.stdout.splitlines():
+    if "\t" in line:
+        transcript.append(line.split("\t", 1))
+    elif transcript and line:
+        transcript[-1][1] += " " + line
 if walk.returncode != 0:
     print(walk.stdout, walk.stderr, sep="\n")
     for name, lines in said.items():

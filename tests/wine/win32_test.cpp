@@ -22,10 +22,13 @@
 #include "forms/controls.h"
 #include "forms/layout.h"
 #include "forms/native.h"
+#include "forms/picture.h"
 #include "forms/text.h"
 #include "forms/win32/backend.h"
 #include "forms/win32/control_window.h"
 #include "tests/layout_boxes.h"
+#include "tests/picture_cases.h"
+#include "tests/picture_sample.h"
 #include "window/form1.h"
 #include "window/form_division.h"
 #include "window/form_identify.h"
@@ -874,7 +877,7 @@ std::vector<HeardEvent> heard_events;
 
 void CALLBACK HearEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
   if (event == EVENT_OBJECT_NAMECHANGE || event == EVENT_OBJECT_VALUECHANGE ||
-      event == EVENT_OBJECT_LIVEREGIONCHANGED) {
+      event == EVENT_OBJECT_LIVEREGIONCHANGED || event == EVENT_OBJECT_DESCRIPTIONCHANGE) {
     heard_events.push_back({event, hwnd, object, child});
   }
 }
@@ -2522,6 +2525,115 @@ TEST_F(Form1Test, TerminateEndsRunWithItsStatus) {
   EXPECT_TRUE(handler_done);
   EXPECT_EQ(status, 3);
   EXPECT_TRUE(IsWindow(Form()));
+}
+
+// --- The picture ------------------------------------------------------------------
+
+TEST(PictureFit, ScalesUniformlyToFitUnderTheZoomCentredWithBoundedArithmetic) {
+  for (const forms::FitCase& c : forms::FitCases()) {
+    SCOPED_TRACE(c.what);
+    const forms::TPictureFit fit = forms::FitPicture(c.size, c.client, c.max_scale, c.dpi);
+    EXPECT_NEAR(fit.scale, c.scale, c.scale * 1e-9);
+    EXPECT_EQ(fit.left, c.left);
+    EXPECT_EQ(fit.top, c.top);
+  }
+}
+
+class PictureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { forms::native::Initialize(); }
+
+  void SetUp() override {
+    form_ = std::make_unique<forms::TForm>(nullptr, forms::sample::PictureLayout());
+    picture_ = form_->Find<forms::TPicture>("PictureRegister");
+    picture_->SetDrawing(forms::sample::RegisterDrawing());
+    picture_->SetDescription(forms::sample::RegisterDescription(0));
+    form_->Show();
+    Pump();
+  }
+
+  HWND Picture() const { return forms::win32::HandleOfAny(picture_->Native()); }
+  HWND Handle(const char* name) const { return forms::win32::HandleOfAny(form_->FindControl(name)->Native()); }
+
+  // The window's pixel at (x, y) drawing units of 100 x 50 fitted in its
+  // client area less the margin, at whatever density the run has.
+  COLORREF AtUnits(double x, double y) const {
+    RedrawWindow(Picture(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client;
+    GetClientRect(Picture(), &client);
+    const double margin = 4.0 * forms::win32::ScreenDpi() / 96;
+    const double unit = std::min((client.right - 2 * margin) / 100, (client.bottom - 2 * margin) / 50);
+    const double left = (client.right - 100 * unit) / 2, top = (client.bottom - 50 * unit) / 2;
+    const HDC dc = GetDC(Picture());
+    const COLORREF pixel = GetPixel(dc, static_cast<int>(left + x * unit), static_cast<int>(top + y * unit));
+    ReleaseDC(Picture(), dc);
+    return pixel;
+  }
+
+  std::unique_ptr<forms::TForm> form_;
+  forms::TPicture* picture_ = nullptr;
+};
+
+COLORREF Ref(forms::TColor c) { return RGB(c.red, c.green, c.blue); }
+
+TEST_F(PictureTest, DrawsItsShapesInTheirColoursAndFitsItsArea) {
+  picture_->SetMaxScale(4);  // the area's room sets the scale, not the zoom
+  EXPECT_EQ(AtUnits(15, 15), Ref(forms::sample::kCellFill)) << "inside the cell";
+  EXPECT_EQ(AtUnits(75, 14), Ref(forms::sample::kGateFill)) << "inside the gate's circle";
+  EXPECT_EQ(AtUnits(61.5, 11.5), Ref(forms::clWindow)) << "the corner the circle leaves";
+  EXPECT_EQ(AtUnits(50, 25), Ref(forms::clBlack)) << "the arrow";
+  EXPECT_EQ(AtUnits(5, 5), Ref(forms::clWindow)) << "between the shapes";
+}
+
+TEST_F(PictureTest, TakesTheFocusByTabInItsOrder) {
+  const HWND next = Handle("ButtonNext");
+  KeyIn(HandleOf(*form_), next, VK_TAB);
+  EXPECT_EQ(GetFocus(), Picture()) << "the picture is the first stop";
+  KeyIn(HandleOf(*form_), Picture(), VK_TAB);
+  EXPECT_EQ(GetFocus(), next);
+}
+
+TEST_F(PictureTest, IsAGraphicNamedAfterItsLabelAndDescribedByItsTextEquivalent) {
+  SetFocus(Picture());
+  RowsObject object(Picture());
+  ASSERT_EQ(object.hr, S_OK);
+  ASSERT_NE(object.object, nullptr);
+  EXPECT_EQ(object.Role(CHILDID_SELF), ROLE_SYSTEM_GRAPHIC);
+  EXPECT_EQ(object.Name(CHILDID_SELF), L"Registre \u00e0 d\u00e9calage :");
+  EXPECT_TRUE(object.State(CHILDID_SELF) & STATE_SYSTEM_FOCUSABLE);
+  EXPECT_TRUE(object.State(CHILDID_SELF) & STATE_SYSTEM_FOCUSED);
+  long children = -1;
+  EXPECT_EQ(object.object->get_accChildCount(&children), S_OK);
+  EXPECT_EQ(children, 0);
+  const auto description = [&](long id) {
+    BSTR text = nullptr;
+    const HRESULT got = object.object->get_accDescription(RowsObject::Child(id), &text);
+    std::wstring read = got == S_OK && text ? std::wstring(text, SysStringLen(text)) : L"(" + std::to_wstring(got) + L")";
+    SysFreeString(text);
+    return read;
+  };
+  EXPECT_EQ(description(CHILDID_SELF), L"Cellule x0 : 1. Porte XOR avant x0.\nEntr\u00e9e : bit 1.\n");
+  EXPECT_EQ(description(1), L"(" + std::to_wstring(E_INVALIDARG) + L")") << "it has no children";
+
+  // A new description is told as a description change, and read anew.
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                                             HearEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  heard_events.clear();
+  picture_->SetDescription(forms::sample::RegisterDescription(1));
+  const ULONGLONG end = GetTickCount64() + 5000;
+  while (heard_events.empty() && GetTickCount64() < end) {
+    Pump();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  UnhookWinEvent(hook);
+  const std::vector<HeardEvent> want{{EVENT_OBJECT_DESCRIPTIONCHANGE, Picture(), OBJID_CLIENT, CHILDID_SELF}};
+  EXPECT_EQ(heard_events, want);
+  EXPECT_EQ(description(CHILDID_SELF), L"Cellule x0 : 0. Porte XOR avant x0.\nEntr\u00e9e : bit 0.\n");
+
+  // Gone with its window, the object says so rather than reach a picture that is no more.
+  form_.reset();
+  EXPECT_EQ(description(CHILDID_SELF), L"(" + std::to_wstring(CO_E_OBJNOTCONNECTED) + L")");
 }
 
 }  // namespace

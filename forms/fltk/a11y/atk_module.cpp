@@ -436,6 +436,16 @@ void OnVisibility(Fl_Widget& widget) noexcept {
   }
 }
 
+// A picture's description changed: a reader on it says the new one.
+void OnDescriptionChange(Fl_Widget& widget) noexcept {
+  try {
+    Accessible* picture = FindObject(&widget);
+    if (picture && picture->kind == Kind::Picture) g_object_notify(G_OBJECT(picture), "accessible-description");
+  } catch (...) {
+    // This change goes untold; the description is read anew when asked.
+  }
+}
+
 // A drop-down list's pick: its old and new items and the list's selection;
 // its name is told again too, as GTK's combo box tells it.
 void TrackPick(Accessible* combo) {
@@ -547,6 +557,7 @@ extern "C" __attribute__((visibility("default"))) bool vorelk_accessibility_star
     if (host.listen_to_fields) host.listen_to_fields(OnTextChange);
     if (host.listen_to_announcements) host.listen_to_announcements(OnAnnounce);
     if (host.listen_to_visibility) host.listen_to_visibility(OnVisibility);
+    if (host.listen_to_pictures) host.listen_to_pictures(OnDescriptionChange);
     Fl::event_dispatch(Dispatch);
     Fl::add_check(OnLoopTurn);
     OnLoopTurn(nullptr);

@@ -91,8 +91,8 @@ std::string FieldName(Fl_Widget* field) {
 }
 
 bool TakesFocus(Fl_Widget* w) {
-  return w->visible_focus() &&
-         (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w) || ChoiceOf(w) || LineViewOf(w));
+  return w->visible_focus() && (dynamic_cast<Fl_Button*>(w) || dynamic_cast<Fl_Input_*>(w) || ChoiceOf(w) ||
+                                LineViewOf(w) || KindOf(w) == Kind::Picture);
 }
 
 Fl_Input_* InputOf(gpointer object) { return dynamic_cast<Fl_Input_*>(WidgetOf(object)); }
@@ -186,7 +186,8 @@ const gchar* GetName(AtkObject* object) {
     name = program_invocation_short_name;
   } else if (!w) {
     name.clear();
-  } else if (a->kind == Kind::Field || a->kind == Kind::ComboBox || a->kind == Kind::LineView) {
+  } else if (a->kind == Kind::Field || a->kind == Kind::ComboBox || a->kind == Kind::LineView ||
+             a->kind == Kind::Picture) {
     name = FieldName(w);
   } else if (a->kind == Kind::Notification) {
     // A field's reading is named as the field is; a label's says its caption
@@ -209,9 +210,15 @@ const gchar* GetName(AtkObject* object) {
   return name.c_str();
 }
 
-// A notification says its field's name, then the text it was told.
+// A notification says its field's name, then the text it was told; a
+// picture is described by its text equivalent.
 const gchar* GetDescription(AtkObject* object) {
   Accessible* a = AsAccessible(object);
+  if (a->kind == Kind::Picture) {
+    const std::string* description = PictureDescription(a->widget);
+    a->seen->said = description ? Utf8FromAnsi(*description) : std::string();
+    return a->seen->said.c_str();
+  }
   return a->kind == Kind::Notification && a->widget ? a->seen->said.c_str() : "";
 }
 
@@ -254,6 +261,7 @@ AtkRole GetRole(AtkObject* object) {
     case Kind::MenuItem: return ATK_ROLE_MENU_ITEM;
     case Kind::LineView: return ATK_ROLE_LIST;
     case Kind::Row: return ATK_ROLE_LIST_ITEM;
+    case Kind::Picture: return ATK_ROLE_IMAGE;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
     case Kind::Field: return ATK_ROLE_ENTRY;
     case Kind::Notification: return ATK_ROLE_NOTIFICATION;
@@ -1162,6 +1170,7 @@ Kind KindOf(Fl_Widget* w) {
   if (dynamic_cast<Fl_Input_*>(w)) return Kind::Field;
   if (ChoiceOf(w)) return Kind::ComboBox;
   if (LineViewOf(w)) return Kind::LineView;
+  if (PictureDescription(w)) return Kind::Picture;
   if (w->as_group()) return Kind::Panel;
   if (w->label() && *w->label()) return Kind::Label;
   return Kind::Hidden;
@@ -1331,6 +1340,10 @@ std::optional<LineViewState> LineViewOf(Fl_Widget* widget) {
   LineViewState state;
   if (!widget || !host.line_view_state || !host.line_view_state(*widget, state)) return std::nullopt;
   return state;
+}
+
+const std::string* PictureDescription(Fl_Widget* widget) {
+  return widget && host.picture_description ? host.picture_description(*widget) : nullptr;
 }
 
 std::string AnnouncedText(Fl_Widget& widget) {

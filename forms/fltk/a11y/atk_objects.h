@@ -43,7 +43,7 @@ constexpr auto Guarded = &Guard<F, kOnFailure...>::Call;
 // made only when asked for.
 enum class Kind {
   Root, Window, Panel, Label, RadioButton, CheckBox, Button, Field, ComboBox, Menu, MenuItem,
-  LineView, Row, Notification, Hidden
+  LineView, Row, Picture, Notification, Hidden
 };
 
 struct Accessible;
@@ -102,6 +102,8 @@ Accessible* PartFor(Fl_Widget* widget, Kind kind, std::size_t index);
 Accessible* FindPart(Fl_Widget* widget, Kind kind, std::size_t index);
 // The state of a line view, or nullopt for any other widget.
 std::optional<LineViewState> LineViewOf(Fl_Widget* widget);
+// A picture's description (Windows-1252), or null for any other widget.
+const std::string* PictureDescription(Fl_Widget* widget);
 // What a notification says for `widget`: a field's text, a label's caption.
 std::string AnnouncedText(Fl_Widget& widget);
 // Every object made so far for a widget (live or defunct).

@@ -66,6 +66,11 @@ struct Host {
   // Line `index` of a line view (Windows-1252), as its source gives it; empty
   // past the last line or for any other widget.
   std::string (*line_view_line)(Fl_Widget& view, std::size_t index);
+  // A picture's description (Windows-1252), the text equivalent of what it
+  // draws, held by the picture until it next changes; null for any other widget.
+  const std::string* (*picture_description)(Fl_Widget& widget);
+  // From now on every picture tells `listener` when its description changes.
+  void (*listen_to_pictures)(AnnounceListener listener);
 };
 
 // The module's entry point, `extern "C"`, looked up by this name. Returns false
