@@ -67,6 +67,8 @@ class WakeWindow {
   WakeWindow(const WakeWindow&) = delete;
   WakeWindow& operator=(const WakeWindow&) = delete;
   WakeWindow() = default;
+  // The one of the program.
+  static WakeWindow& Shared();
   ~WakeWindow() {
     if (HWND window = window_.exchange(nullptr)) DestroyWindow(window);
     if (registered_) UnregisterClassW(kWakeClass, GetModuleHandleW(nullptr));
@@ -84,7 +86,7 @@ class WakeWindow {
       if (!RegisterClassW(&type)) throw Exception("cannot register the window of background work");
       registered_ = true;
     }
-    const HWND window = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+    const HWND window = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!window) throw Exception("cannot create the window of background work");
     window_ = window;
   }
@@ -109,7 +111,6 @@ class WakeWindow {
     }
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  static WakeWindow& Shared();
 
   std::atomic<HWND> window_{nullptr};
   bool registered_ = false;
