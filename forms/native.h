@@ -2,6 +2,7 @@
 #ifndef VORELK_FORMS_NATIVE_H
 #define VORELK_FORMS_NATIVE_H
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -214,6 +215,30 @@ enum class MessageIcon { kPlain, kError };
 // A modal box with `text` and one OK button; returns when it is dismissed. An
 // empty caption leaves the title to the platform's default for message boxes.
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon);
+
+// --- Work beside the loop (background.h) ---------------------------------------
+
+// A thread of its own running a body that lets no exception out; the object
+// is made and joined on the loop's thread.
+class Thread {
+ public:
+  virtual ~Thread() = default;
+  // Waits for the body to return; at once when it has.
+  virtual void Join() noexcept = 0;
+};
+// Throws an Exception that says so when the system cannot start one.
+std::unique_ptr<Thread> StartThread(std::function<void()> body);
+
+// On the loop's thread, before any WakeLoop (again: nothing more): from then
+// on each wake has the loop's thread call `deliver` until it returns false,
+// each call run as an event handler (an exception from it is handled as a
+// handler's, and ends that wake's calls), in any loop dispatching events (a
+// message box's included). Throws an Exception when the wakes cannot be set up.
+void PrepareWakes(bool (*deliver)());
+// From any thread: wakes the loop for `deliver`. A request the window system
+// refuses (its queue full) is made again until taken or `give_up` is set;
+// false when it gave up.
+bool WakeLoop(const std::atomic<bool>& give_up) noexcept;
 
 }  // namespace forms::native
 

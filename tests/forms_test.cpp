@@ -13,6 +13,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +29,10 @@
 #include <vector>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "forms/application.h"
+#include "forms/background.h"
 #include "forms/edit_menu.h"
 #include "forms/fltk/backend.h"
 #include "forms/fltk/selection.h"
@@ -34,6 +40,7 @@
 #include "forms/native.h"
 #include "forms/picture.h"
 #include "forms/text.h"
+#include "tests/background_cases.h"
 #include "tests/gui_driver.h"
 #include "tests/paste_cases.h"
 #include "tests/picture_cases.h"
@@ -2175,6 +2182,157 @@ TEST_F(PictureTest, HoldsItsZoomAndDescriptionAsGiven) {
   }
   picture_->SetDescription(sample::RegisterDescription(1));
   EXPECT_EQ(picture_->Description(), "Cellule x0 : 0. Porte XOR avant x0.\nEntr\xE9" "e : bit 0.\n");
+}
+
+// --- Work beside the loop -----------------------------------------------------
+
+// FLTK's loop, waited on until an event comes: a post that does not wake it
+// leaves it asleep to the deadline.
+class FltkLoop : public background_cases::Loop {
+ public:
+  bool RunUntil(const std::function<bool()>& done, double seconds) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+      if (left.count() <= 0) return false;
+      Fl::wait(left.count());
+    }
+    return true;
+  }
+  std::shared_ptr<void> Every(double seconds, std::function<void()> tick) override {
+    struct Timer {
+      double seconds;
+      std::function<void()> tick;
+      static void Fire(void* data) {
+        auto* timer = static_cast<Timer*>(data);
+        timer->tick();
+        Fl::repeat_timeout(timer->seconds, Fire, data);
+      }
+    };
+    auto* timer = new Timer{seconds, std::move(tick)};
+    Fl::add_timeout(seconds, Timer::Fire, timer);
+    return std::shared_ptr<void>(timer, [](void* data) {
+      Fl::remove_timeout(Timer::Fire, data);
+      delete static_cast<Timer*>(data);
+    });
+  }
+  void Nap() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
+class BackgroundJobTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Application->Initialize(); }
+  FltkLoop loop_;
+};
+
+TEST_F(BackgroundJobTest, ReportsMadeWhileTheLoopIsBusyArriveAsTheLatestOne) {
+  background_cases::ReportsMadeWhileTheLoopIsBusyArriveAsTheLatestOne(loop_);
+}
+TEST_F(BackgroundJobTest, ProgressReachesTheLoopWhileTheWorkRunsAndOnDoneComesLast) {
+  background_cases::ProgressReachesTheLoopWhileTheWorkRunsAndOnDoneComesLast(loop_);
+}
+TEST_F(BackgroundJobTest, FractionsOutsideTheRangeAreToldAsItsEnds) {
+  background_cases::FractionsOutsideTheRangeAreToldAsItsEnds(loop_);
+}
+TEST_F(BackgroundJobTest, WhatTheWorkThrowsIsCarriedToOnDone) {
+  background_cases::WhatTheWorkThrowsIsCarriedToOnDone(loop_);
+}
+TEST_F(BackgroundJobTest, CancelEndsALongWorkAndOnDoneStillComes) {
+  background_cases::CancelEndsALongWorkAndOnDoneStillComes(loop_);
+}
+TEST_F(BackgroundJobTest, TheLoopAnswersWhileTheWorkRuns) {
+  background_cases::TheLoopAnswersWhileTheWorkRuns(loop_);
+}
+TEST_F(BackgroundJobTest, ADestroyedJobTellsNothingMoreAndItsQueuedPostsAreDropped) {
+  background_cases::ADestroyedJobTellsNothingMoreAndItsQueuedPostsAreDropped(loop_);
+}
+TEST_F(BackgroundJobTest, AJobDestroyedFromItsOwnCallbackTellsNothingMore) {
+  background_cases::AJobDestroyedFromItsOwnCallbackTellsNothingMore(loop_);
+}
+TEST_F(BackgroundJobTest, ManyJobsAtOnceEachHearItsOwn) {
+  background_cases::ManyJobsAtOnceEachHearItsOwn(loop_);
+}
+
+// A message box's own loop delivers too: on_done, run inside it, closes it.
+TEST_F(BackgroundJobTest, OnDoneComesInsideAMessageBoxsLoop) {
+  std::atomic<bool> go{false};
+  bool in_box = false, closed_by_deadline = false;
+  TBackgroundJob job(
+      [&go](const std::atomic<bool>& cancel, const std::function<void(double)>&) {
+        background_cases::WaitOnWorker(cancel, [&] { return go.load(); });
+      },
+      nullptr,
+      [&in_box](std::exception_ptr) {
+        if (Fl_Window* box = Fl::modal()) {
+          in_box = true;
+          box->hide();
+        }
+      });
+  struct Context {
+    std::atomic<bool>* go;
+    bool* closed_by_deadline;
+  } context{&go, &closed_by_deadline};
+  const auto release = [](void* data) { *static_cast<Context*>(data)->go = true; };
+  const auto deadline = [](void* data) {
+    if (Fl_Window* box = Fl::modal()) {
+      *static_cast<Context*>(data)->closed_by_deadline = true;
+      box->hide();
+    }
+  };
+  Fl::add_timeout(0.1, release, &context);
+  Fl::add_timeout(10.0, deadline, &context);
+  native::ShowMessageBox("calcul en cours", "", native::MessageIcon::kPlain);
+  Fl::remove_timeout(deadline, &context);
+  EXPECT_TRUE(in_box);
+  EXPECT_FALSE(closed_by_deadline);
+  EXPECT_TRUE(job.Finished());
+}
+
+TEST_F(FormsTest, AnExceptionFromOnDoneLeavesTheLoopAndIsRethrown) {
+  TBackgroundJob job([](const std::atomic<bool>&, const std::function<void(double)>&) {}, nullptr,
+                     [](std::exception_ptr) { throw 42; });
+  EXPECT_THROW(native::Run(form_->Native()), int);
+  EXPECT_TRUE(job.Finished());
+}
+
+// In a process whose address space leaves no room for a thread's stack, the
+// job is refused with a message that says so. A child process of its own
+// takes the limit.
+TEST(BackgroundJobStart, AThreadThatCannotStartIsRefusedWithAClearException) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (1u << 20), now + (1u << 20)};
+    // A stack larger than any the parent's threads left in glibc's cache (which
+    // the child inherits) needs an allocation, which the limit refuses.
+    pthread_attr_t large;
+    pthread_attr_init(&large);
+    pthread_attr_setstacksize(&large, std::size_t{64} << 20);
+    if (pthread_setattr_default_np(&large) != 0) _exit(3);
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      TBackgroundJob job([](const std::atomic<bool>&, const std::function<void(double)>&) {}, nullptr, nullptr);
+      _exit(1);
+    } catch (const Exception& e) {
+      _exit(e.Message().rfind("cannot start a thread for the work in the background: ", 0) == 0 ? 0 : 2);
+    } catch (...) {
+      _exit(4);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: started anyway; 2: another message; 3: no limit set; 4: another exception";
+#endif
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "forms/application.h"
+#include "forms/background.h"
 #include "forms/controls.h"
 #include "forms/layout.h"
 #include "forms/native.h"
@@ -26,6 +27,7 @@
 #include "forms/text.h"
 #include "forms/win32/backend.h"
 #include "forms/win32/control_window.h"
+#include "tests/background_cases.h"
 #include "tests/layout_boxes.h"
 #include "tests/picture_cases.h"
 #include "tests/picture_sample.h"
@@ -2634,6 +2636,137 @@ TEST_F(PictureTest, IsAGraphicNamedAfterItsLabelAndDescribedByItsTextEquivalent)
   // Gone with its window, the object says so rather than reach a picture that is no more.
   form_.reset();
   EXPECT_EQ(description(CHILDID_SELF), L"(" + std::to_wstring(CO_E_OBJNOTCONNECTED) + L")");
+}
+
+// --- Work beside the loop -----------------------------------------------------
+
+// The thread's loop, waited on until a message comes: a post that does not
+// wake it leaves it asleep to the deadline.
+class Win32Loop : public background_cases::Loop {
+ public:
+  bool RunUntil(const std::function<bool()>& done, double seconds) override {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    MSG message;
+    while (!done()) {
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        continue;
+      }
+      const ULONGLONG now = GetTickCount64();
+      if (now >= end) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    }
+    return true;
+  }
+  std::shared_ptr<void> Every(double seconds, std::function<void()> tick) override {
+    const UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(seconds * 1000), Fire);
+    Ticks()[id] = std::move(tick);
+    return std::shared_ptr<void>(reinterpret_cast<void*>(id), [](void* timer) {
+      const auto id = reinterpret_cast<UINT_PTR>(timer);
+      KillTimer(nullptr, id);
+      Ticks().erase(id);
+    });
+  }
+  void Nap() override { Sleep(1); }
+
+ private:
+  static std::map<UINT_PTR, std::function<void()>>& Ticks() {
+    static std::map<UINT_PTR, std::function<void()>> ticks;
+    return ticks;
+  }
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto found = Ticks().find(id);
+    if (found != Ticks().end()) found->second();
+  }
+};
+
+class BackgroundJobTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { forms::native::Initialize(); }
+  Win32Loop loop_;
+};
+
+TEST_F(BackgroundJobTest, ReportsMadeWhileTheLoopIsBusyArriveAsTheLatestOne) {
+  background_cases::ReportsMadeWhileTheLoopIsBusyArriveAsTheLatestOne(loop_);
+}
+TEST_F(BackgroundJobTest, ProgressReachesTheLoopWhileTheWorkRunsAndOnDoneComesLast) {
+  background_cases::ProgressReachesTheLoopWhileTheWorkRunsAndOnDoneComesLast(loop_);
+}
+TEST_F(BackgroundJobTest, FractionsOutsideTheRangeAreToldAsItsEnds) {
+  background_cases::FractionsOutsideTheRangeAreToldAsItsEnds(loop_);
+}
+TEST_F(BackgroundJobTest, WhatTheWorkThrowsIsCarriedToOnDone) {
+  background_cases::WhatTheWorkThrowsIsCarriedToOnDone(loop_);
+}
+TEST_F(BackgroundJobTest, CancelEndsALongWorkAndOnDoneStillComes) {
+  background_cases::CancelEndsALongWorkAndOnDoneStillComes(loop_);
+}
+TEST_F(BackgroundJobTest, TheLoopAnswersWhileTheWorkRuns) {
+  background_cases::TheLoopAnswersWhileTheWorkRuns(loop_);
+}
+TEST_F(BackgroundJobTest, ADestroyedJobTellsNothingMoreAndItsQueuedPostsAreDropped) {
+  background_cases::ADestroyedJobTellsNothingMoreAndItsQueuedPostsAreDropped(loop_);
+}
+TEST_F(BackgroundJobTest, AJobDestroyedFromItsOwnCallbackTellsNothingMore) {
+  background_cases::AJobDestroyedFromItsOwnCallbackTellsNothingMore(loop_);
+}
+TEST_F(BackgroundJobTest, ManyJobsAtOnceEachHearItsOwn) {
+  background_cases::ManyJobsAtOnceEachHearItsOwn(loop_);
+}
+
+BOOL CALLBACK CloseBox(HWND window, LPARAM closed) {
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (lstrcmpW(class_name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  *reinterpret_cast<bool*>(closed) = true;
+  return FALSE;
+}
+
+bool box_closed_by_deadline = false;
+void CALLBACK CloseBoxAtDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), CloseBox, reinterpret_cast<LPARAM>(&box_closed_by_deadline));
+}
+
+// A message box's own loop delivers too (a thread message would be lost
+// there): on_done, run inside it, closes it.
+TEST_F(BackgroundJobTest, OnDoneComesInsideAMessageBoxsLoop) {
+  std::atomic<bool> go{false};
+  bool in_box = false;
+  box_closed_by_deadline = false;
+  forms::TBackgroundJob job(
+      [&go](const std::atomic<bool>& cancel, const std::function<void(double)>&) {
+        background_cases::WaitOnWorker(cancel, [&] { return go.load(); });
+      },
+      nullptr,
+      [&in_box](std::exception_ptr) {
+        EnumThreadWindows(GetCurrentThreadId(), CloseBox, reinterpret_cast<LPARAM>(&in_box));
+      });
+  const auto timer = loop_.Every(0.1, [&go] { go = true; });
+  const UINT_PTR deadline = SetTimer(nullptr, 0, 10000, CloseBoxAtDeadline);
+  forms::native::ShowMessageBox("calcul en cours", "", forms::native::MessageIcon::kPlain);
+  KillTimer(nullptr, deadline);
+  EXPECT_TRUE(in_box);
+  EXPECT_FALSE(box_closed_by_deadline);
+  EXPECT_TRUE(job.Finished());
+}
+
+TEST_F(Form1Test, AnExceptionFromOnDoneLeavesRunAndIsRethrown) {
+  forms::TBackgroundJob job([](const std::atomic<bool>&, const std::function<void(double)>&) {}, nullptr,
+                            [](std::exception_ptr) { throw std::runtime_error("from on_done"); });
+  watchdog_fired = false;
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, Watchdog);
+  try {
+    forms::native::Run(form_->Native());
+    ADD_FAILURE() << "Run() returned normally";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "from on_done");
+  }
+  KillTimer(nullptr, watchdog);
+  EXPECT_FALSE(watchdog_fired);
+  EXPECT_TRUE(job.Finished());
 }
 
 }  // namespace
