@@ -14,6 +14,7 @@
 #include "calc/generators.h"
 #include "tests/ansi_text.h"
 #include "window/analysis_page.h"
+#include "window/division_texts.h"
 #include "window/division_session.h"
 #include "window/register_page.h"
 
@@ -42,13 +43,13 @@ TEST(RegisterPage, FollowsTheDivisionsStepWithEitherAlgorithm) {
   EXPECT_EQ(Utf8Lines(page.Lines()),
             (std::vector<std::string>{
                 "Registre à décalage, algorithme augmenté (message puis 4 zéros), g(x) = x4 + x + 1",
+                "Top 5/14 : entre 0, sort 1, registre 1001, XOR aux portes x et 1",
+                "Registre = reste de l'étape 1",
+                "Augmenté, départ 0x0 : R = 0xE, comme le direct à init 0x0",
                 "         +-----------------+---------+",
                 "         |                 v         v",
                 "sort 1 <-+-[1]<-[0]<-[0]<-(+)<-[1]<-(+)<- entre 0",
                 "           x3   x2   x1        x0",
-                "Top 5/14 : entre 0, sort 1, registre 1001, XOR aux portes x et 1",
-                "Registre = reste de l'étape 1",
-                "Augmenté, départ 0x0 : R = 0xE, comme le direct à init 0x0",
             }));
   EXPECT_EQ(Utf8(page.Description()),
             "Top 5/14 : entre 0, sort 1, registre 1001, XOR aux portes x et 1. Registre = reste de l'étape 1.");
@@ -59,10 +60,10 @@ TEST(RegisterPage, FollowsTheDivisionsStepWithEitherAlgorithm) {
   EXPECT_EQ(page.ShownClock(), 5u);
   const std::vector<std::string> direct = Utf8Lines(page.Lines());
   ASSERT_GE(direct.size(), 8u);
-  EXPECT_EQ(direct[3], "entre 0 ->(+)<-[1]<-[0]<-[0]<-(+)<-[0]<-(+)<- 0");
-  EXPECT_EQ(direct[6], "Registre = reste de l'étape 5 XOR bits 6 à 9 du message");
+  EXPECT_EQ(direct[6], "entre 0 ->(+)<-[1]<-[0]<-[0]<-(+)<-[0]<-(+)<- 0");
+  EXPECT_EQ(direct[2], "Registre = reste de l'étape 5 XOR bits 6 à 9 du message");
   // Both end on the remainder the division gives: 1110.
-  EXPECT_EQ(direct[7], "Direct, init 0x0 : R = 0xE, comme l'augmenté au départ 0x0");
+  EXPECT_EQ(direct[3], "Direct, init 0x0 : R = 0xE, comme l'augmenté au départ 0x0");
   page.SetStep(10, false);
   EXPECT_NE(Utf8(page.Description()).find("registre 1110"), std::string::npos);
   // A step past the last, or no step at all, shows the register as it ends.
@@ -91,19 +92,20 @@ TEST(RegisterPage, TheSamePresetInBothAlgorithmsGivesTwoPublishedCrcs) {
   page.Take("123456789", kCcitt, ibm3740);
   page.SetStep(0, false);
   std::vector<std::string> lines = Utf8Lines(page.Lines());
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Direct, init 0xFFFF : R = 0x29B1, comme l'augmenté au départ 0x84CF");
-  EXPECT_EQ(lines.back(), "L'augmenté parti de la même valeur 0xFFFF donne R = 0xE5CC, un autre R : le départ compte");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "Direct, init 0xFFFF : R = 0x29B1, comme l'augmenté au départ 0x84CF");
+  EXPECT_EQ(lines[4], "L'augmenté parti de la même valeur 0xFFFF donne R = 0xE5CC, un autre R : le départ compte");
 
   page.SetAlgorithm(RegisterPage::kAugmented);
   lines = Utf8Lines(page.Lines());
-  EXPECT_EQ(lines[lines.size() - 2], "Augmenté, départ 0x84CF : R = 0x29B1, comme le direct à init 0xFFFF");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "Augmenté, départ 0x84CF : R = 0x29B1, comme le direct à init 0xFFFF");
   // The direct register at init 0x84CF is the plain CRC-16 with that init.
   boost::crc_basic<16> direct(0x1021, 0x84CF, 0, false, false);
   direct.process_bytes("123456789", 9);
   char expected[5];
   std::snprintf(expected, sizeof expected, "%04X", static_cast<unsigned>(direct.checksum()));
-  EXPECT_EQ(lines.back(), std::string("Le direct parti de la même valeur 0x84CF donne R = 0x") + expected +
+  EXPECT_EQ(lines[4], std::string("Le direct parti de la même valeur 0x84CF donne R = 0x") + expected +
                               ", un autre R : le départ compte");
 }
 
@@ -119,6 +121,47 @@ TEST(RegisterPage, AnInitNoAugmentedPresetGivesIsSaid) {
   page.SetAlgorithm(RegisterPage::kDirect);
   ASSERT_NE(page.Shown(), nullptr);
   EXPECT_EQ(page.Shown()->ClockCount(), 4u);
+}
+
+// The view of a page is narrow: sentences are cut at blanks, the picture is not.
+TEST(RegisterPage, TheViewCutsTheSentencesAndKeepsThePictureWhole) {
+  RegisterPage page;
+  page.Take("1101011011", kX4X1, std::nullopt);
+  page.SetStep(1, false);
+  EXPECT_EQ(Utf8Lines(page.WrappedLines(40)),
+            (std::vector<std::string>{
+                "Registre à décalage, algorithme augmenté",
+                "  (message puis 4 zéros), g(x) = x4 + x",
+                "  + 1",
+                "Top 5/14 : entre 0, sort 1, registre",
+                "  1001, XOR aux portes x et 1",
+                "Registre = reste de l'étape 1",
+                "Augmenté, départ 0x0 : R = 0xE, comme le",
+                "  direct à init 0x0",
+                "         +-----------------+---------+",
+                "         |                 v         v",
+                "sort 1 <-+-[1]<-[0]<-[0]<-(+)<-[1]<-(+)<- entre 0",
+                "           x3   x2   x1        x0",
+            }));
+}
+
+TEST(WrapLine, CutsAtBlanksAndKeepsLongWordsWhole) {
+  struct Case {
+    const char* line;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", 10, {""}},
+      {"court", 10, {"court"}},
+      {"un deux trois", 7, {"un deux", "  trois"}},
+      {"motbeaucouptroplong x", 5, {"motbeaucouptroplong", "  x"}},
+      {"a b c d", 3, {"a b", "  c", "  d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(division_texts::WrapLine(c.line, c.width), c.lines);
+  }
 }
 
 // ---- The analysis page ----
@@ -155,6 +198,15 @@ TEST(AnalysisPage, TheAlgebraAtOnceTheDistancesWhenComputed) {
   EXPECT_EQ(page.CodewordOfLine(first)->Weight(), 4u);
   EXPECT_LE(page.CodewordOfLine(first)->Length(), 88u);
   EXPECT_FALSE(page.CodewordOfLine(lines.size() - 1));
+  // Each piece of the narrow view leads back to its whole line, and so to its error.
+  const AnalysisPage::Wrapped wrapped = page.WrappedLines(56);
+  ASSERT_EQ(wrapped.lines.size(), wrapped.whole.size());
+  EXPECT_GT(wrapped.lines.size(), lines.size());
+  for (std::size_t i = 0; i < wrapped.lines.size(); ++i) {
+    EXPECT_LE(wrapped.lines[i].size(), 56u) << Utf8(wrapped.lines[i]);
+    EXPECT_NE(page.Lines()[wrapped.whole[i]].find(wrapped.lines[i].substr(wrapped.lines[i].rfind("  ", 0) == 0 ? 2 : 0)),
+              std::string::npos);
+  }
 }
 
 TEST(AnalysisPage, AnAnswerToAnOldQuestionIsDropped) {

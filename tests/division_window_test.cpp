@@ -407,7 +407,8 @@ TEST_F(DivisionWindowTest, ThePagesShowOneAtATimeAndTheRegisterStepsWithTheDivis
   EXPECT_TRUE(WidgetOf(*d->ViewReceived).visible_r());
   EXPECT_FALSE(WidgetOf(*d->PictureRegister).visible_r());
 
-  gui::Click(WidgetOf(*d->RadioRegister));
+  d->ComboPage->SetItemIndex(static_cast<int>(TFormDivision::Page::kRegister));
+  d->ComboPage->OnChange(d->ComboPage);
   ASSERT_TRUE(gui::WaitFor([&] { return WidgetOf(*d->PictureRegister).visible_r(); }, 2.0));
   EXPECT_FALSE(WidgetOf(*d->ViewReceived).visible_r());
   EXPECT_FALSE(WidgetOf(*d->ViewAnalysis).visible_r());
@@ -441,7 +442,8 @@ TEST_F(DivisionWindowTest, ThePagesShowOneAtATimeAndTheRegisterStepsWithTheDivis
   }
   EXPECT_TRUE(reached_picture);
 
-  gui::Click(WidgetOf(*d->RadioReceiver));
+  d->ComboPage->SetItemIndex(static_cast<int>(TFormDivision::Page::kReceiver));
+  d->ComboPage->OnChange(d->ComboPage);
   EXPECT_TRUE(gui::WaitFor([&] { return WidgetOf(*d->ViewReceived).visible_r(); }, 2.0));
   EXPECT_FALSE(WidgetOf(*d->PictureRegister).visible_r());
 }
@@ -457,7 +459,8 @@ TEST_F(DivisionWindowTest, TheAnalysisRunsBesideTheLoopAndIsCancelledOrReplaced)
   gui::Click(WidgetOf(*d->ButtonDivide));
   ASSERT_TRUE(gui::WaitFor([&] { return d->Session().Division().width() == 32; }, 2.0));
   const auto state = [d] { return d->Analysis().GetState(); };
-  gui::Click(WidgetOf(*d->RadioAnalysis));
+  d->ComboPage->SetItemIndex(static_cast<int>(TFormDivision::Page::kAnalysis));
+  d->ComboPage->OnChange(d->ComboPage);
   ASSERT_TRUE(gui::WaitFor([&] { return state() == AnalysisPage::State::kRunning; }, 2.0));
   // The window answers meanwhile.
   gui::Click(WidgetOf(*d->ButtonNext));
@@ -482,7 +485,7 @@ TEST_F(DivisionWindowTest, TheAnalysisRunsBesideTheLoopAndIsCancelledOrReplaced)
       << Utf8(d->LabelAnalysisState->Caption());
 
   // The error found for this message, injected: the receiver misses it.
-  ASSERT_TRUE(d->Analysis().CodewordOfLine(d->ViewAnalysis->CurrentLine()));
+  EXPECT_EQ(Utf8(d->ViewAnalysis->LineText(d->ViewAnalysis->CurrentLine())).rfind("Pour ce message", 0), 0u);
   gui::Click(WidgetOf(*d->ButtonInject));
   EXPECT_TRUE(gui::WaitFor([&] { return d->ShownPage() == TFormDivision::Page::kReceiver; }, 2.0));
   EXPECT_NE(Utf8(d->LabelVerdict->Caption()).find("erreur non détectée"), std::string::npos)

@@ -7,6 +7,7 @@
 
 #include "calc/french.h"
 #include "calc/generator_text.h"
+#include "window/division_texts.h"
 
 using calc::Ansi;
 using calc::Counted;
@@ -181,6 +182,17 @@ std::optional<std::size_t> AnalysisPage::FirstErrorLine() const {
     if (line_errors_[i]) return i;
   }
   return std::nullopt;
+}
+
+AnalysisPage::Wrapped AnalysisPage::WrappedLines(std::size_t width) const {
+  Wrapped wrapped;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::string& piece : division_texts::WrapLine(lines_[i], width)) {
+      wrapped.lines.push_back(std::move(piece));
+      wrapped.whole.push_back(i);
+    }
+  }
+  return wrapped;
 }
 
 std::string AnalysisPage::CopyText() const {

@@ -69,6 +69,13 @@ class AnalysisPage {
   std::optional<calc::Codeword> CodewordOfLine(std::size_t line) const;
   // The first line that names an error, for the view to start on.
   std::optional<std::size_t> FirstErrorLine() const;
+  // The lines cut to `width` characters for the page's view, each piece with
+  // the index of the line it comes from.
+  struct Wrapped {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> whole;
+  };
+  Wrapped WrappedLines(std::size_t width) const;
   std::string CopyText() const;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "calc/division_text.h"
 
@@ -26,6 +27,11 @@ std::string ScoreLine(const Score& score);
 // `waits` in an exercise, its quotient bit and remainder are not told. With
 // no step at all, why.
 std::string StepLineText(const calc::DivisionLayout& layout, std::size_t k, bool waits);
+
+// `line` cut at its blanks into lines of at most `width` characters, the later
+// ones indented by two blanks, for a view as narrow as a page of the right
+// column; a word longer than that stays whole. An empty line stays one line.
+std::vector<std::string> WrapLine(const std::string& line, std::size_t width);
 
 }  // namespace division_texts
 

@@ -57,6 +57,13 @@ constexpr int kZoomHeights[] = {9, 11, 13, 15, 18, 22, 26, 32, 40};
 constexpr int kDefaultZoom = 1;
 constexpr int kZoomSteps = static_cast<int>(std::size(kZoomHeights));
 
+// The characters a line of the right column's views holds at the window's own
+// text height: the pages' sentences are cut to it.
+constexpr std::size_t kPageColumns = 52;
+// The register's picture at the window's own zoom, at most: its drawing's
+// units are a little small for a projector.
+constexpr double kPictureScale = 1.5;
+
 // The status line's colours by what it says, each at least 4.5:1 on the
 // window's grey (212, 208, 200): navy 10.4, a dark green 4.8, maroon 7.1.
 constexpr forms::TColor kRightColor{0x00, 0x64, 0x00};
@@ -200,14 +207,14 @@ void TFormDivision::Bind() {
   OnClick(ButtonCopyReceiver, [this] { Copy(session_.ReceiverCopyText()); });
 
   // The right column's pages.
-  RadioReceiver->SetChecked(true);
-  const std::pair<forms::TRadioButton*, Page> pages[] = {
-      {RadioReceiver, Page::kReceiver}, {RadioRegister, Page::kRegister}, {RadioAnalysis, Page::kAnalysis}};
-  for (const auto& [radio, page] : pages) {
-    radio->OnClick = [this, radio = radio, page = page](forms::TObject*) {
-      if (radio->Checked()) Act([this, page] { ShowPage(page); });
-    };
-  }
+  ComboPage->SetItems({Ansi("Récepteur"), Ansi("Registre à décalage"), Ansi("Analyse du générateur")});
+  ComboPage->OnChange = [this](forms::TObject*) {
+    Act([this] {
+      const int picked = ComboPage->ItemIndex();
+      if (picked >= 0 && picked <= static_cast<int>(Page::kAnalysis)) ShowPage(static_cast<Page>(picked));
+    });
+  };
+  PictureRegister->SetMaxScale(kPictureScale);
   ComboAlgorithm->SetItems(RegisterPage::AlgorithmItems());
   ComboAlgorithm->SetItemIndex(register_.Algorithm());
   ComboAlgorithm->OnChange = [this](forms::TObject*) {
@@ -372,7 +379,7 @@ void TFormDivision::Zoom(int step) {
     view->SetFont(font);
   }
   // The picture grows with the text, as far as its box lets it.
-  PictureRegister->SetMaxScale(static_cast<double>(kZoomHeights[zoom_]) / kZoomHeights[kDefaultZoom]);
+  PictureRegister->SetMaxScale(kPictureScale * kZoomHeights[zoom_] / kZoomHeights[kDefaultZoom]);
   ShowCurrentStep();
 }
 
@@ -412,9 +419,7 @@ void TFormDivision::ShowPage(Page page) {
   if (page != Page::kReceiver) show(receiver, false);
   if (page != Page::kRegister) show(shift_register, false);
   if (page != Page::kAnalysis) show(analysis, false);
-  RadioReceiver->SetChecked(page == Page::kReceiver);
-  RadioRegister->SetChecked(page == Page::kRegister);
-  RadioAnalysis->SetChecked(page == Page::kAnalysis);
+  if (ComboPage->ItemIndex() != static_cast<int>(page)) ComboPage->SetItemIndex(static_cast<int>(page));
   if (page == Page::kRegister) ShowRegister();
   if (page == Page::kAnalysis) {
     AskAnalysis();
@@ -427,13 +432,13 @@ void TFormDivision::ShowRegister() {
   const calc::Division& division = s.Division();
   RegisterKey key{s.Input(), division.divisor(), s.Variant()};
   if (!register_key_ || register_key_->input != key.input || !(register_key_->divisor == key.divisor) ||
-      register_key_->variant != key.variant) {
+      !(register_key_->variant == key.variant)) {
     register_.Take(key.input, key.divisor, key.variant);
     register_key_ = std::move(key);
   }
   const bool waiting = s.Exercise() && s.StepCount() != 0 && s.StepNumber() > s.RevealedSteps();
   register_.SetStep(s.StepNumber(), waiting);
-  auto lines = std::make_shared<std::vector<std::string>>(register_.Lines());
+  auto lines = std::make_shared<std::vector<std::string>>(register_.WrappedLines(kPageColumns));
   ViewRegister->SetLines(lines->size(), [lines](std::size_t i) { return (*lines)[i]; });
   const calc::ShiftRegister* reg = register_.Shown();
   PictureRegister->SetDrawing(reg ? RegisterDrawing(*reg, register_.ShownClock()) : forms::TDrawing{});
@@ -486,12 +491,15 @@ void TFormDivision::CancelAnalysis() {
 }
 
 void TFormDivision::ShowAnalysis() {
-  auto lines = std::make_shared<std::vector<std::string>>(analysis_.Lines());
-  const std::size_t current = ViewAnalysis->CurrentLine();
-  ViewAnalysis->SetLines(lines->size(), [lines](std::size_t i) { return (*lines)[i]; });
+  auto wrapped = std::make_shared<AnalysisPage::Wrapped>(analysis_.WrappedLines(kPageColumns));
+  ViewAnalysis->SetLines(wrapped->lines.size(), [wrapped](std::size_t i) { return wrapped->lines[i]; });
   if (analysis_.GetState() == AnalysisPage::State::kDone) {
-    ViewAnalysis->SetCurrentLine(analysis_.FirstErrorLine().value_or(current));
+    if (const std::optional<std::size_t> first = analysis_.FirstErrorLine()) {
+      const auto piece = std::find(wrapped->whole.begin(), wrapped->whole.end(), *first);
+      ViewAnalysis->SetCurrentLine(static_cast<std::size_t>(piece - wrapped->whole.begin()));
+    }
   }
+  analysis_view_ = std::move(wrapped);
   ShowAnalysisState();
 }
 
@@ -507,7 +515,11 @@ void TFormDivision::ShowAnalysisState() {
 }
 
 void TFormDivision::InjectError() {
-  const std::optional<calc::Codeword> error = analysis_.CodewordOfLine(ViewAnalysis->CurrentLine());
+  const std::size_t piece = ViewAnalysis->CurrentLine();
+  std::optional<calc::Codeword> error;
+  if (analysis_view_ && piece < analysis_view_->whole.size()) {
+    error = analysis_.CodewordOfLine(analysis_view_->whole[piece]);
+  }
   if (!error) {
     SayTone(*LabelAnalysisMessage,
             Ansi("placez la ligne courante sur une ligne qui nomme une erreur (« Pour ce message » ou « HD … »)"),

@@ -111,9 +111,8 @@ class TFormDivision : public forms::TForm {
   forms::TButton* ButtonCopyReceiver = nullptr;
   forms::TLabel* LabelReceiverMessage = nullptr;
   forms::TPanel* PanelPage = nullptr;
-  forms::TRadioButton* RadioReceiver = nullptr;
-  forms::TRadioButton* RadioRegister = nullptr;
-  forms::TRadioButton* RadioAnalysis = nullptr;
+  forms::TLabel* LabelPage = nullptr;
+  forms::TComboBox* ComboPage = nullptr;
   forms::TPanel* PanelAlgorithm = nullptr;
   forms::TLabel* LabelAlgorithm = nullptr;
   forms::TComboBox* ComboAlgorithm = nullptr;
@@ -189,6 +188,7 @@ class TFormDivision : public forms::TForm {
   RegisterPage register_;
   AnalysisPage analysis_;
   std::unique_ptr<forms::TBackgroundJob> job_;
+  std::shared_ptr<const AnalysisPage::Wrapped> analysis_view_;  // what ViewAnalysis shows
   Page page_ = Page::kReceiver;
   // What the register page was made for: the message, generator and variant.
   struct RegisterKey {

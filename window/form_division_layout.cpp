@@ -7,7 +7,7 @@
 // panel of its own after its label, which names it for screen readers.
 //
 // The division fills the left column. The right column shows one of three
-// pages in the same place, picked by the radio buttons above it: the
+// pages in the same place, picked by the drop-down list above it: the
 // receiver, the shift register beside the division, the generator's
 // analysis. When the window grows, the division's view takes the width and
 // the views of both columns (the register's picture too) the height. The
@@ -19,7 +19,7 @@
 //   | [Diviser] [x] compacte [x] exercice [x] révéler [x] groupes [Copier][Enr.]
 //   | Variante [             v] init [    ] xorout [    ] [x] entrée [x] sortie [Quel CRC ?]
 //   |  generator message                                                    |
-//   | [Résumé                          ] (o) Récepteur ( ) Registre ( ) Analyse
+//   | [Résumé                          ] Colonne de droite [Récepteur       v]
 //   | [Division                        ]  receiver:     | register:   | analysis:
 //   | [                                ]  verdict       | Algorithme v| state
 //   | [                                ]  [T XOR E   ]  | [picture  ] | [Analyser][Annuler]
@@ -162,13 +162,10 @@ const forms::TFormLayout& FormDivisionLayout() {
               "Voir", {}),
 
           // The right column's pages, one shown at a time in the same place.
-          CONTROL(PanelPage, kTopRight, TControlKind::Panel, "", {596, 150, 388, 22}, 25, "", {}),
-          CONTROL(RadioReceiver, kTopLeft, TControlKind::RadioButton, "PanelPage", {0, 2, 86, 18}, 0,
-              "Récepteur", {}),
-          CONTROL(RadioRegister, kTopLeft, TControlKind::RadioButton, "PanelPage", {90, 2, 136, 18}, 1,
-              "Registre à décalage", {}),
-          CONTROL(RadioAnalysis, kTopLeft, TControlKind::RadioButton, "PanelPage", {230, 2, 158, 18}, 2,
-              "Analyse du générateur", {}),
+          CONTROL(PanelPage, kTopRight, TControlKind::Panel, "", {596, 146, 388, 27}, 25, "", {}),
+          CONTROL(LabelPage, kTopLeft, TControlKind::Label, "PanelPage", {0, 6, 112, 16}, -1,
+              "Colonne de droite", {}),
+          CONTROL(ComboPage, kTopLeft, TControlKind::ComboBox, "PanelPage", {114, 3, 274, 21}, 0, "", {}),
 
           // The receiver: the right column, as wide as it is designed.
           CONTROL(LabelReceiver, kTopRight, TControlKind::Label, "", {596, 174, 388, 16}, -1,
@@ -230,17 +227,17 @@ const forms::TFormLayout& FormDivisionLayout() {
               "Algorithme", {}),
           CONTROL(ComboAlgorithm, kTopLeft, TControlKind::ComboBox, "PanelAlgorithm", {68, 6, 314, 21}, 0,
               "", {}),
-          CONTROL(PanelRegisterPicture, kRightTall, TControlKind::Panel, "", {596, 210, 388, 206}, 37, "",
+          CONTROL(PanelRegisterPicture, kRightTall, TControlKind::Panel, "", {596, 210, 388, 170}, 37, "",
               {}),
           CONTROL(LabelRegisterPicture, kTopWide, TControlKind::Label, "PanelRegisterPicture",
               {8, 4, 372, 16}, -1, "Registre à décalage", {}),
           CONTROL(PictureRegister, kAllSides, TControlKind::Picture, "PanelRegisterPicture",
-              {8, 22, 372, 178}, 0, "", {}),
-          CONTROL(PanelRegisterText, kBottomRight, TControlKind::Panel, "", {596, 420, 388, 110}, 38, "",
+              {8, 22, 372, 142}, 0, "", {}),
+          CONTROL(PanelRegisterText, kBottomRight, TControlKind::Panel, "", {596, 384, 388, 146}, 38, "",
               {}),
           CONTROL(LabelRegisterText, kTopWide, TControlKind::Label, "PanelRegisterText", {8, 4, 372, 16},
               -1, "Le registre en texte", {}),
-          CONTROL(ViewRegister, kAllSides, TControlKind::LineView, "PanelRegisterText", {8, 22, 372, 82},
+          CONTROL(ViewRegister, kAllSides, TControlKind::LineView, "PanelRegisterText", {8, 22, 372, 118},
               0, "", {}),
           CONTROL(ButtonCopyRegister, kBottomRight, TControlKind::Button, "", {814, 534, 170, 25}, 39,
               "Copier le registre", {}),

@@ -6,6 +6,7 @@
 #include "calc/bit_vector.h"
 #include "calc/french.h"
 #include "calc/variant_division.h"
+#include "window/division_texts.h"
 
 using calc::Ansi;
 using calc::RegisterAlgorithm;
@@ -95,16 +96,21 @@ std::vector<std::string> RegisterPage::Lines() const {
     }
     return lines;
   }
-  const std::string text = calc::RegisterText(*reg, clock_);
-  for (std::size_t begin = 0; begin < text.size();) {
-    const std::size_t end = text.find('\n', begin);
-    lines.push_back(text.substr(begin, end - begin));
+  // RegisterText's lines: the heading, the picture, then the clock, the match
+  // and the equivalence; the sentences come first here, before the picture.
+  std::vector<std::string> text;
+  const std::string copy = calc::RegisterText(*reg, clock_);
+  for (std::size_t begin = 0; begin < copy.size();) {
+    const std::size_t end = copy.find('\n', begin);
+    text.push_back(copy.substr(begin, end - begin));
     begin = end + 1;
   }
+  const std::size_t picture = calc::RegisterPicture(*reg, clock_).size();
+  lines.push_back(text.front());
   if (waiting_) {
-    lines.insert(lines.begin() + 1,
-                 Ansi("L'étape ") + std::to_string(step_) + Ansi(" attend votre réponse : le registre attend avec elle."));
+    lines.push_back(Ansi("L'étape ") + std::to_string(step_) + Ansi(" attend votre réponse : le registre attend avec elle."));
   }
+  lines.insert(lines.end(), text.begin() + 1 + static_cast<std::ptrdiff_t>(picture), text.end());
   if (const auto& other = registers_->same_start) {
     const unsigned n = reg->width();
     const bool augmented = other->algorithm() == RegisterAlgorithm::kAugmented;
@@ -113,7 +119,23 @@ std::vector<std::string> RegisterPage::Lines() const {
                     calc::HexOfWidth(other->Result(), n) +
                     (other->Result() == reg->Result() ? Ansi(", le même R") : Ansi(", un autre R : le départ compte")));
   }
+  lines.insert(lines.end(), text.begin() + 1, text.begin() + 1 + static_cast<std::ptrdiff_t>(picture));
   return lines;
+}
+
+std::vector<std::string> RegisterPage::WrappedLines(std::size_t width) const {
+  const std::vector<std::string> lines = Lines();
+  const calc::ShiftRegister* reg = Shown();
+  const std::size_t picture = reg ? calc::RegisterPicture(*reg, clock_).size() : 0;
+  std::vector<std::string> wrapped;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + picture >= lines.size()) {
+      wrapped.push_back(lines[i]);
+      continue;
+    }
+    for (std::string& piece : division_texts::WrapLine(lines[i], width)) wrapped.push_back(std::move(piece));
+  }
+  return wrapped;
 }
 
 std::string RegisterPage::Description() const {

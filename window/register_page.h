@@ -45,10 +45,13 @@ class RegisterPage {
   // The clock shown: 0 to Shown()->ClockCount().
   std::size_t ShownClock() const { return clock_; }
 
-  // The text equivalent, a line each: the heading, the ASCII picture, the
-  // clock, what the cells are in the division, the equivalence of the two
-  // algorithms, and what the other one gives from the same start.
+  // The text equivalent, a line each: the heading, the clock, what the cells
+  // are in the division, the equivalence of the two algorithms, what the
+  // other one gives from the same start, then the ASCII picture.
   std::vector<std::string> Lines() const;
+  // The same for a view `width` characters wide: the sentences cut at their
+  // blanks, the picture's lines whole.
+  std::vector<std::string> WrappedLines(std::size_t width) const;
   // What a screen reader is told of the picture: the clock and the match.
   std::string Description() const;
   // Lines() ending in "\n" each.
