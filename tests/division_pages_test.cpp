@@ -130,9 +130,6 @@ TEST(RegisterPage, TheViewCutsTheSentencesAndKeepsThePictureWhole) {
   page.SetStep(1, false);
   EXPECT_EQ(Utf8Lines(page.WrappedLines(40)),
             (std::vector<std::string>{
-                "Registre à décalage, algorithme augmenté",
-                "  (message puis 4 zéros), g(x) = x4 + x",
-                "  + 1",
                 "Top 5/14 : entre 0, sort 1, registre",
                 "  1001, XOR aux portes x et 1",
                 "Registre = reste de l'étape 1",

@@ -20,7 +20,7 @@ constexpr int kCell = 26;
 constexpr int kGate = 18;
 constexpr int kArrow = 12;
 constexpr unsigned kCellsPerRow = 8;
-constexpr int kRowPitch = 84;  // one row of cells to the next
+constexpr int kRowPitch = 76;  // one row of cells to the next
 constexpr int kMargin = 8;
 constexpr int kSideText = 52;  // room for « sort 1 » or « entre 1 »
 

@@ -128,7 +128,7 @@ std::vector<std::string> RegisterPage::WrappedLines(std::size_t width) const {
   const calc::ShiftRegister* reg = Shown();
   const std::size_t picture = reg ? calc::RegisterPicture(*reg, clock_).size() : 0;
   std::vector<std::string> wrapped;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (std::size_t i = reg ? 1 : 0; i < lines.size(); ++i) {
     if (i + picture >= lines.size()) {
       wrapped.push_back(lines[i]);
       continue;

@@ -49,8 +49,8 @@ class RegisterPage {
   // are in the division, the equivalence of the two algorithms, what the
   // other one gives from the same start, then the ASCII picture.
   std::vector<std::string> Lines() const;
-  // The same for a view `width` characters wide: the sentences cut at their
-  // blanks, the picture's lines whole.
+  // The same for a view `width` characters wide, under the picture and its
+  // label: no heading, the sentences cut at their blanks, the picture's lines whole.
   std::vector<std::string> WrappedLines(std::size_t width) const;
   // What a screen reader is told of the picture: the clock and the match.
   std::string Description() const;
