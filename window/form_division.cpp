@@ -59,7 +59,7 @@ constexpr int kZoomSteps = static_cast<int>(std::size(kZoomHeights));
 
 // The characters a line of the right column's views holds at the window's own
 // text height: the pages' sentences are cut to it.
-constexpr std::size_t kPageColumns = 52;
+constexpr std::size_t kPageColumns = 46;
 // The register's picture at the window's own zoom, at most: its drawing's
 // units are a little small for a projector.
 constexpr double kPictureScale = 1.5;
@@ -496,7 +496,12 @@ void TFormDivision::ShowAnalysis() {
   if (analysis_.GetState() == AnalysisPage::State::kDone) {
     if (const std::optional<std::size_t> first = analysis_.FirstErrorLine()) {
       const auto piece = std::find(wrapped->whole.begin(), wrapped->whole.end(), *first);
-      ViewAnalysis->SetCurrentLine(static_cast<std::size_t>(piece - wrapped->whole.begin()));
+      const auto line = static_cast<std::size_t>(piece - wrapped->whole.begin());
+      const auto end = static_cast<std::size_t>(std::find_if(piece, wrapped->whole.end(),
+                                                             [first](std::size_t w) { return w != *first; }) -
+                                                wrapped->whole.begin());
+      ViewAnalysis->SetCurrentLine(line);
+      ViewAnalysis->ShowLines(line, end);
     }
   }
   analysis_view_ = std::move(wrapped);
