@@ -56,4 +56,56 @@ VARIANT Self() {
   return self;
 }
 
+void WindowAccessible::Disconnect() noexcept {
+  if (defunct_) return;
+  defunct_ = true;
+  Accessibility().disconnect(static_cast<IAccessible*>(this), 0);
+  standard_->Release();
+  standard_ = nullptr;
+}
+
+WindowAccessible::~WindowAccessible() {
+  if (standard_) standard_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE WindowAccessible::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+    *object = static_cast<IAccessible*>(this);
+  } else if (iid == __uuidof(IOleWindow)) {
+    *object = static_cast<IOleWindow*>(this);
+  } else {
+    // No enumerator of children: a reader then asks for them by number.
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE WindowAccessible::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+
+ULONG STDMETHODCALLTYPE WindowAccessible::Release() {
+  const LONG left = InterlockedDecrement(&references_);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT STDMETHODCALLTYPE WindowAccessible::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE WindowAccessible::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+  if (info) *info = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE WindowAccessible::GetWindow(HWND* window) {
+  if (!window) return E_POINTER;
+  *window = window_;
+  return S_OK;
+}
+
 }  // namespace forms::win32

@@ -23,69 +23,9 @@ namespace {
 
 constexpr LONG kNoRow = -1;
 
-class ListRows final : public IAccessible, public IOleWindow {
+class ListRows final : public WindowAccessible {
  public:
-  ListRows(HWND list, IAccessible* standard) : list_(list), standard_(standard) {}
-  ListRows(const ListRows&) = delete;
-  ListRows& operator=(const ListRows&) = delete;
-
-  // The list's window is going: every client, in this process or another, is
-  // cut off, and a call still reaching the object (a direct pointer held
-  // here) is told it is not connected.
-  void Disconnect() noexcept {
-    if (defunct_) return;
-    defunct_ = true;
-    Accessibility().disconnect(static_cast<IAccessible*>(this), 0);
-    standard_->Release();
-    standard_ = nullptr;
-  }
-
-  // --- IUnknown ---
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
-      *object = static_cast<IAccessible*>(this);
-    } else if (iid == __uuidof(IOleWindow)) {
-      *object = static_cast<IOleWindow*>(this);
-    } else {
-      // No enumerator of children: a reader then asks for them by number,
-      // which reaches the rows.
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
-  // --- IDispatch: readers call IAccessible's methods directly ---
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-
-  // --- IOleWindow: the window behind the object ---
-  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
-    if (!window) return E_POINTER;
-    *window = list_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  using WindowAccessible::WindowAccessible;
 
   // --- IAccessible ---
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -164,10 +104,10 @@ class ListRows final : public IAccessible, public IOleWindow {
       long flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
       if (row == Current()) {
         flags |= STATE_SYSTEM_SELECTED;
-        if (GetFocus() == list_) flags |= STATE_SYSTEM_FOCUSED;
+        if (GetFocus() == window_) flags |= STATE_SYSTEM_FOCUSED;
       }
       // A row of a hidden list is as hidden as the list.
-      if (!IsWindowVisible(list_)) flags |= STATE_SYSTEM_INVISIBLE;
+      if (!IsWindowVisible(window_)) flags |= STATE_SYSTEM_INVISIBLE;
       if (!Shown(row)) flags |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
       state->vt = VT_I4;
       state->lVal = flags;
@@ -180,7 +120,7 @@ class ListRows final : public IAccessible, public IOleWindow {
     if (!focus) return E_POINTER;
     focus->vt = VT_EMPTY;
     return Guard([&]() -> HRESULT {
-      if (GetFocus() != list_) return S_FALSE;
+      if (GetFocus() != window_) return S_FALSE;
       const LONG row = Current();
       focus->vt = VT_I4;
       focus->lVal = row == kNoRow ? CHILDID_SELF : row + 1;
@@ -208,11 +148,11 @@ class ListRows final : public IAccessible, public IOleWindow {
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       if (flags & ~(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)) return E_INVALIDARG;
-      if (flags & SELFLAG_TAKEFOCUS) SetFocus(list_);
+      if (flags & SELFLAG_TAKEFOCUS) SetFocus(window_);
       if ((flags & SELFLAG_TAKESELECTION) && row != Current()) {
-        SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        SendMessageW(::GetParent(list_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list_), LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list_));
+        SendMessageW(window_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageW(::GetParent(window_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window_), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(window_));
       }
       return S_OK;
     });
@@ -226,11 +166,11 @@ class ListRows final : public IAccessible, public IOleWindow {
       const LONG row = Row(child);
       if (row == kNoRow) return E_INVALIDARG;
       RECT rect{};
-      if (SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)) ==
+      if (SendMessageW(window_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)) ==
           LB_ERR) {
         return S_FALSE;
       }
-      MapWindowPoints(list_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+      MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
       *left = rect.left;
       *top = rect.top;
       *width = rect.right - rect.left;
@@ -270,10 +210,10 @@ class ListRows final : public IAccessible, public IOleWindow {
     return Guard([&]() -> HRESULT {
       POINT point{x, y};
       RECT client;
-      ScreenToClient(list_, &point);
-      GetClientRect(list_, &client);
-      const LRESULT height = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
-      const LRESULT top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+      ScreenToClient(window_, &point);
+      GetClientRect(window_, &client);
+      const LRESULT height = SendMessageW(window_, LB_GETITEMHEIGHT, 0, 0);
+      const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
       if (!PtInRect(&client, point) || height <= 0 || top < 0) return standard_->accHitTest(x, y, found);
       // Counted from the top row: LB_ITEMFROMPOINT gives a row in 16 bits.
       const long long row = static_cast<long long>(top) + (point.y - client.top) / height;
@@ -294,24 +234,6 @@ class ListRows final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~ListRows() {
-    if (standard_) standard_->Release();
-  }
-
-  // Every call is a boundary: nothing thrown leaves it, and a list gone since
-  // the object was made answers that it is gone.
-  template <class Body>
-  HRESULT Guard(Body&& body) noexcept {
-    try {
-      if (defunct_ || !IsWindow(list_)) return CO_E_OBJNOTCONNECTED;
-      return body();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      return E_FAIL;
-    }
-  }
-
   // A text the list as a whole may have (the system's object gives it); a row has none.
   template <class Body>
   HRESULT ForSelf(VARIANT child, BSTR* text, Body&& body) noexcept {
@@ -323,10 +245,8 @@ class ListRows final : public IAccessible, public IOleWindow {
     });
   }
 
-  static bool IsSelf(const VARIANT& child) { return ChildId(child) == CHILDID_SELF; }
-
   LONG Rows() const {
-    const LRESULT count = SendMessageW(list_, LB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(window_, LB_GETCOUNT, 0, 0);
     return count > 0 && count <= LONG_MAX ? static_cast<LONG>(count) : 0;
   }
 
@@ -338,37 +258,32 @@ class ListRows final : public IAccessible, public IOleWindow {
   }
 
   LONG Current() const {
-    const LRESULT index = SendMessageW(list_, LB_GETCURSEL, 0, 0);
+    const LRESULT index = SendMessageW(window_, LB_GETCURSEL, 0, 0);
     return index >= 0 && index < Rows() ? static_cast<LONG>(index) : kNoRow;
   }
 
   bool Shown(LONG row) const {
     RECT client;
-    GetClientRect(list_, &client);
-    const LRESULT height = SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0);
-    const LRESULT top = SendMessageW(list_, LB_GETTOPINDEX, 0, 0);
+    GetClientRect(window_, &client);
+    const LRESULT height = SendMessageW(window_, LB_GETITEMHEIGHT, 0, 0);
+    const LRESULT top = SendMessageW(window_, LB_GETTOPINDEX, 0, 0);
     if (height <= 0 || top < 0 || row < top) return false;
     // A row partly in view counts as shown.
     return (static_cast<long long>(row) - top) * height < client.bottom - client.top;
   }
 
   HRESULT RowText(LONG row, BSTR* name) const {
-    const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    const LRESULT length = SendMessageW(window_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR || length < 0 || length >= static_cast<LRESULT>(UINT_MAX / sizeof(wchar_t)) - 1) {
       return E_FAIL;
     }
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const LRESULT got =
-        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+        SendMessageW(window_, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
     if (got != length) return E_FAIL;
     *name = Accessibility().alloc_string(text.c_str(), static_cast<UINT>(length));
     return *name ? S_OK : E_OUTOFMEMORY;
   }
-
-  HWND list_;
-  IAccessible* standard_;  // the system's object for the list, owned; null once defunct
-  LONG references_ = 1;
-  bool defunct_ = false;
 };
 
 // The list keeps its one object from the first time a reader asks to the end

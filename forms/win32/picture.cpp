@@ -63,64 +63,9 @@ std::wstring LabelBefore(HWND window) {
   return shown;
 }
 
-class PictureObject final : public IAccessible, public IOleWindow {
+class PictureObject final : public WindowAccessible {
  public:
-  PictureObject(HWND window, IAccessible* standard) : window_(window), standard_(standard) {}
-  PictureObject(const PictureObject&) = delete;
-  PictureObject& operator=(const PictureObject&) = delete;
-
-  void Disconnect() noexcept {
-    if (defunct_) return;
-    defunct_ = true;
-    Accessibility().disconnect(static_cast<IAccessible*>(this), 0);
-    standard_->Release();
-    standard_ = nullptr;
-  }
-
-  // --- IUnknown ---
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
-      *object = static_cast<IAccessible*>(this);
-    } else if (iid == __uuidof(IOleWindow)) {
-      *object = static_cast<IOleWindow*>(this);
-    } else {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
-  // --- IDispatch: readers call IAccessible's methods directly ---
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-
-  // --- IOleWindow ---
-  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
-    if (!window) return E_POINTER;
-    *window = window_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  using WindowAccessible::WindowAccessible;
 
   // --- IAccessible: the picture has no children ---
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -259,37 +204,12 @@ class PictureObject final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~PictureObject() {
-    if (standard_) standard_->Release();
-  }
-
-  // Every call is a boundary: nothing thrown leaves it, and a picture gone
-  // since the object was made answers that it is gone.
-  template <class Body>
-  HRESULT Guard(Body&& body) noexcept {
-    try {
-      if (defunct_ || !IsWindow(window_)) return CO_E_OBJNOTCONNECTED;
-      return body();
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (...) {
-      return E_FAIL;
-    }
-  }
-
   template <class Body>
   HRESULT ForSelf(VARIANT child, BSTR* text, Body&& body) noexcept {
     if (!text) return E_POINTER;
     *text = nullptr;
     return Guard([&]() -> HRESULT { return IsSelf(child) ? body() : E_INVALIDARG; });
   }
-
-  static bool IsSelf(const VARIANT& child) { return ChildId(child) == CHILDID_SELF; }
-
-  HWND window_;
-  IAccessible* standard_;  // the system's object for the window, owned; null once defunct
-  LONG references_ = 1;
-  bool defunct_ = false;
 };
 
 constexpr UINT_PTR kKeeper = 0x50494354;  // 'PICT'
