@@ -111,11 +111,14 @@ check_fits() {
 # cycle comes back to the message. After each Tab a letter of its own is typed
 # (buttons, boxes, the lists and the views take none); a field reached by Tab
 # has its text selected, so each field ends holding the letter of the last Tab
-# that reached it. The fields at their places from 2 to 31, each holding one
-# letter, leave a cycle of 35 or 36 stops; the message holding the 36th letter
-# leaves 36. The free parameters' fields and boxes are disabled, no stops.
+# that reached it. The fields at their places from 2 to 32, each holding one
+# letter, leave a cycle of 36 or 37 stops; the message holding the 37th letter
+# leaves 37. The free parameters' fields and boxes are disabled, no stops; the
+# page list « Colonne de droite » is one (24), and the register's and the
+# analysis's pages, hidden behind the receiver's, none: a stop among them would
+# move the receiver's fields on.
 check_tab_cycle() {
-  local letters=({a..z} {A..Z}) stops=36 k text ok=1 name
+  local letters=({a..z} {A..Z}) stops=37 k text ok=1 name
   dclick "${d_message[@]}"
   xdotool key End
   for ((k = 0; k <= stops; k++)); do
@@ -126,8 +129,8 @@ check_tab_cycle() {
   local -A want=(
     [d_message]=${letters[stops]} [d_typed]=${letters[2]}
     [d_step]=${letters[18]} [d_answer_bit]=${letters[20]} [d_answer]=${letters[21]}
-    [d_flip]=${letters[26]} [d_pattern]=${letters[28]} [d_burst_position]=${letters[30]}
-    [d_burst_length]=${letters[31]})
+    [d_flip]=${letters[27]} [d_pattern]=${letters[29]} [d_burst_position]=${letters[31]}
+    [d_burst_length]=${letters[32]})
   for name in "${!want[@]}"; do
     local -n point=$name
     text=$(dfield_text "${point[@]}")
@@ -296,6 +299,116 @@ variante CRC-16/KERMIT : '* && "$text" == *"$d_kermit_tail" ]]; then
   fi
 }
 
+# The right column's list opened by a click, Down picking the page after the
+# one shown (the receiver, the register, the analysis).
+next_page() {
+  dclick "${d_page[@]}"
+  xdotool key Down Return
+}
+register_copy() { copied_by dclick "${d_copy_register[@]}"; }
+analysis_copy() { copied_by dclick "${d_copy_analysis[@]}"; }
+
+# Waits up to $1 seconds for the analysis's copy to start with the state line
+# $2 (a glob); sets `analysis` to the last copy read.
+wait_analysis() {
+  local deadline=$((SECONDS + $1))
+  while :; do
+    analysis=$(analysis_copy)
+    # shellcheck disable=SC2053
+    [[ "$(head -1 <<<"$analysis")" == $2 ]] && return 0
+    ((SECONDS < deadline)) || return 1
+  done
+}
+
+# « Registre à décalage » on the textbook's worked example at step 1, then
+# after « Suivante » at step 2: the copy, word for word as worked by hand
+# (common.sh).
+check_register_copy() {
+  local text
+  dtype "${d_typed[@]}" "x4 + x + 1"
+  dtype "${d_message[@]}" 1101011011
+  xdotool key Return
+  next_page
+  dtype "${d_step[@]}" 1
+  xdotool key Return
+  text=$(register_copy)
+  if [[ "$text" == "$d_register_step1" ]]; then
+    pass "division: « Copier le registre » at step 1 of 1101011011 by x4 + x + 1 (register 1001)"
+  else
+    diff <(printf '%s\n' "$text") <(printf '%s\n' "$d_register_step1") | head -20
+    fail "division: « Copier le registre » at step 1" "the copy differs from the one worked by hand"
+  fi
+  dclick "${d_next[@]}"
+  text=$(register_copy)
+  if [[ "$text" == "$d_register_step2" ]]; then
+    pass "division: after « Suivante », the register's copy at step 2 (register 0000)"
+  else
+    diff <(printf '%s\n' "$text") <(printf '%s\n' "$d_register_step2") | head -20
+    fail "division: the register's copy at step 2" "the copy differs from the one worked by hand"
+  fi
+}
+
+# « Analyse du générateur » for the typed x4 + x + 1 (from the register page):
+# shown with its page, computed, and its copy holding the published bound.
+check_analysis() {
+  local analysis
+  next_page
+  if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 3 pour ce message' &&
+     [[ "$analysis" == *$'\ng(x) = x4 + x + 1, de degré 4\n'* && "$analysis" == *$'\n'"$d_analysis_x4"$'\n'* ]]; then
+    pass "division: the analysis of x4 + x + 1 (HD 3 up to 11 data bits, then x15 + 1 passes)"
+  else
+    fail "division: the analysis of x4 + x + 1" "the copy reads: $(head -3 <<<"$analysis" | tr '\n' '|') … \
+$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
+  fi
+}
+
+# While the analysis of a generator of degree 32 runs: « Annuler » stops it;
+# « Analyser » starts it again, and the window answers (a step moved: with
+# « révéler pas à pas », one rule more in the copy) as it runs; a generator typed and divided by then replaces it,
+# and the analysis ends on the new generator's own table (CCITT's HD 4 up to
+# 32,751 data bits), nothing of the old one.
+check_analysis_cancel() {
+  local analysis before after still
+  dclick "${d_reveal[@]}"
+  dtype "${d_typed[@]}" "$d_long_generator"
+  xdotool key Return
+  if ! wait_analysis 20 'Distances de Hamming : calcul en cours, * %'; then
+    fail "division: the analysis of a generator of degree 32" "not running: $(head -1 <<<"$analysis")"
+    dclick "${d_reveal[@]}"
+    return
+  fi
+  dclick "${d_cancel_analysis[@]}"
+  if wait_analysis 10 'Distances de Hamming : calcul annulé *'; then
+    pass "division: « Annuler » stops the analysis of a generator of degree 32"
+  else
+    fail "division: « Annuler »" "the state line reads: $(head -1 <<<"$analysis")"
+  fi
+  dtype "${d_step[@]}" 1
+  xdotool key Return
+  dclick "${d_analyse[@]}"
+  wait_analysis 10 'Distances de Hamming : calcul en cours, * %'
+  before=$(division_copy | grep -c -- '---')
+  dclick "${d_next[@]}"
+  after=$(division_copy | grep -c -- '---')
+  still=$(analysis_copy | head -1)
+  if [[ "$still" == "Distances de Hamming : calcul en cours, "* ]] && ((after == before + 1)); then
+    pass "division: while the analysis runs, « Suivante » moves the step ($before rules shown, then $after)"
+  else
+    fail "division: the window while the analysis runs" "$before rules shown, then $after; the state: '$still'"
+  fi
+  dtype "${d_typed[@]}" "x16 + x12 + x5 + 1"
+  xdotool key Return
+  if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 4 pour ce message' &&
+     [[ "$analysis" == *$'\ng(x) = x16 + x12 + x5 + 1, de degré 16\n'* && "$analysis" == *$'\n'"$d_analysis_ccitt"* &&
+        "$analysis" != *"de degré 32"* ]]; then
+    pass "division: a new generator while it runs: the analysis ends on CCITT's (HD 4 up to 32 751 data bits)"
+  else
+    fail "division: a new generator while the analysis runs" "the copy reads: $(head -2 <<<"$analysis" | tr '\n' '|') … \
+$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
+  fi
+  dclick "${d_reveal[@]}"
+}
+
 # F2 opens it from the result field, on Edit1's text and the checked generator;
 # its copy button copies the division as laid out; closing it leaves the
 # program running, and F2 opens it again.
@@ -343,6 +456,9 @@ division_checks() {
   check_return_receiver
   check_variant
   check_typed_generator
+  check_register_copy
+  check_analysis
+  check_analysis_cancel
   kill "$pid"; wait "$pid" 2>/dev/null
 }
 on_screen 1024x768 division_checks
