@@ -180,6 +180,7 @@ class Accessible {
   TextAnswer Name() const { return Text(&IAccessible::get_accName); }
   TextAnswer Value() const { return Text(&IAccessible::get_accValue); }
   TextAnswer DefaultAction() const { return Text(&IAccessible::get_accDefaultAction); }
+  TextAnswer Description() const { return Text(&IAccessible::get_accDescription); }
   NumberAnswer Role() const { return Number(&IAccessible::get_accRole); }
   NumberAnswer State() const { return Number(&IAccessible::get_accState); }
   HRESULT DoDefaultAction() const { return object_ ? object_->accDoDefaultAction(Self()) : E_POINTER; }
@@ -403,7 +404,7 @@ class Program {
 
 // --- What each kind of control should say -------------------------------------------------
 
-enum class Kind { Frame, Panel, Label, Option, Field, PushButton, CheckBox, DropDown, LineView };
+enum class Kind { Frame, Panel, Label, Option, Field, PushButton, CheckBox, DropDown, LineView, Picture };
 
 bool TextStatic(LONG_PTR style) {
   switch (style & SS_TYPEMASK) {
@@ -452,6 +453,8 @@ const Traits& TraitsOf(Kind kind) {
       {"check box", ROLE_SYSTEM_CHECKBUTTON, L"Button", CheckBoxStyle, true, true},
       {"drop-down list", ROLE_SYSTEM_COMBOBOX, L"ComboBox", DropDownList, true, false},
       {"line view", ROLE_SYSTEM_LIST, L"ListBox", RowlessList, true, false},
+      // The program's own window, its object the program's own.
+      {"picture", ROLE_SYSTEM_GRAPHIC, L"VorelkPicture", AnyStyle, true, false},
   };
   return kTraits[static_cast<int>(kind)];
 }
@@ -669,6 +672,7 @@ const Node kDivisionControls[] = {
     {Kind::Field, L"Votre reste"},
     {Kind::PushButton, L"V\u00e9rifier"},
     {Kind::PushButton, L"Voir"},
+    {Kind::DropDown, L"Colonne de droite"},
     {Kind::LineView, L"Division de T XOR E (cliquez sur un bit pour l'inverser)"},
     {Kind::LineView, L"Division de E seul (m\u00eame reste)"},
     {Kind::Field, L"Bit \u00e0 inverser"},
@@ -682,6 +686,32 @@ const Node kDivisionControls[] = {
     {Kind::PushButton, L"Effacer E"},
     {Kind::PushButton, L"Copier le r\u00e9cepteur"},
 };
+
+// The right column's other pages, hidden behind the receiver's at first.
+const Node kRegisterPage[] = {
+    {Kind::DropDown, L"Algorithme"},
+    {Kind::Picture, L"Registre \u00e0 d\u00e9calage"},
+    {Kind::LineView, L"Le registre en texte"},
+    {Kind::PushButton, L"Copier le registre"},
+};
+const Node kAnalysisPage[] = {
+    {Kind::PushButton, L"Analyser"},
+    {Kind::PushButton, L"Annuler"},
+    {Kind::LineView, L"Analyse du g\u00e9n\u00e9rateur"},
+    {Kind::PushButton, L"Injecter l'erreur de la ligne"},
+    {Kind::PushButton, L"Copier l'analyse"},
+};
+// The picture's description at steps 1 and 2 of 10010001 by x16 + x12 + x5 + 1,
+// worked by hand: the augmented register's clock 17 takes in the dividend's
+// 17th bit (0) and pushes out quotient bit 1, which fires the gates; clock 18
+// pushes out quotient bit 0. The cells hold each step's remainder, grouped by
+// four from cell 0.
+const std::wstring kRegisterStep1 =
+    L"Top 17/24 : entre 0, sort 1, registre 0011 0010 0010 0001, XOR aux portes x12, x5 et 1. "
+    L"Registre = reste de l'\u00e9tape 1.";
+const std::wstring kRegisterStep2 =
+    L"Top 18/24 : entre 0, sort 0, registre 0110 0100 0100 0010, portes au repos. "
+    L"Registre = reste de l'\u00e9tape 2.";
 
 // « paramètres libres »'s fields and boxes, between « Variante » and the
 // summary in that order: read unavailable until it is picked.
@@ -955,6 +985,67 @@ void CheckDivisionWindow(const Program& program, HWND form, HWND from) {
   std::copy_if(found.begin(), found.end(), std::back_inserter(enabled),
                [](HWND hwnd) { return hwnd && IsWindowEnabled(hwnd); });
   CheckTabOrder(division, enabled);
+
+  // The right column's pages. The register's and the analysis's controls are
+  // there all along, hidden: read invisible, and out of Tab's round above.
+  const auto find_all = [&](const Node* nodes, std::size_t size) {
+    std::vector<HWND> windows;
+    for (std::size_t k = 0; k < size; ++k) {
+      const Node& want = nodes[k];
+      HWND hwnd = nullptr;
+      for (std::size_t i = 0; i < order.size() && !hwnd; ++i) {
+        if (NativeFits(order[i], TraitsOf(want.kind)) && NameOf(order[i], want.kind) == want.name) hwnd = order[i];
+      }
+      const std::string who = std::string(TraitsOf(want.kind).what) + " " + Quoted(want.name);
+      if (Check(hwnd != nullptr, who + " is there, named so")) CheckRole(hwnd, want.kind, who);
+      windows.push_back(hwnd);
+    }
+    return windows;
+  };
+  const auto invisible = [](HWND hwnd) { return hwnd && !IsWindowVisible(hwnd) && HasState(hwnd, STATE_SYSTEM_INVISIBLE); };
+  const std::vector<HWND> register_page = find_all(kRegisterPage, std::size(kRegisterPage));
+  const std::vector<HWND> analysis_page = find_all(kAnalysisPage, std::size(kAnalysisPage));
+  for (const std::vector<HWND>* page : {&register_page, &analysis_page}) {
+    Check(std::all_of(page->begin(), page->end(), invisible),
+          std::string(page == &register_page ? "the register's" : "the analysis's") +
+              " page's controls read STATE_SYSTEM_INVISIBLE while the receiver's page is shown");
+  }
+  // Down in the page list shows the register's page: its controls visible and
+  // in Tab's round in the receiver's place, the receiver's hidden.
+  const HWND pages = control(L"Colonne de droite");
+  const auto receiver_first = std::find(found.begin(), found.end(), pages) + 1;
+  const std::vector<HWND> receiver(receiver_first, found.end());
+  const HWND picture = register_page[1];
+  if (Check(pages && picture && std::all_of(receiver.begin(), receiver.end(), [](HWND h) { return h != nullptr; }),
+            "the page list, the picture and the receiver's controls are there")) {
+    CheckText(ComboValue(pages), L"R\u00e9cepteur", "the page list shows « Récepteur » first");
+    PostMessageW(pages, WM_KEYDOWN, VK_DOWN, 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_DOWN, MAPVK_VK_TO_VSC)) << 16);
+    Check(WaitFor([&] {
+            return std::none_of(register_page.begin(), register_page.end(), invisible) &&
+                   std::all_of(receiver.begin(), receiver.end(), invisible);
+          }),
+          "Down in the page list: the register's page shown, the receiver's controls read invisible");
+    CheckText(ComboValue(pages), L"Registre \u00e0 d\u00e9calage", "the page list shows « Registre à décalage »");
+    const Accessible graphic = Client(picture);
+    CheckText(graphic.Name().text, L"Registre \u00e0 d\u00e9calage", "the picture is named after its label");
+    Check(HasState(picture, STATE_SYSTEM_FOCUSABLE), "the picture is focusable");
+    CheckText(graphic.Description().text, kRegisterStep1, "the picture's description tells step 1's clock");
+    DoDefaultAction(next_step);
+    std::wstring told;
+    WaitFor([&] { return (told = Client(picture).Description().text) == kRegisterStep2; });
+    CheckText(told, kRegisterStep2, "Suivante: the picture's description tells step 2's clock");
+    std::vector<HWND> round(found.begin(), receiver_first);
+    for (HWND hwnd : register_page) {
+      if (IsWindowEnabled(hwnd)) round.push_back(hwnd);
+    }
+    CheckTabOrder(division, round);
+    PostMessageW(pages, WM_KEYDOWN, VK_HOME, 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_HOME, MAPVK_VK_TO_VSC)) << 16);
+    Check(WaitFor([&] {
+            return std::all_of(register_page.begin(), register_page.end(), invisible) &&
+                   std::none_of(receiver.begin(), receiver.end(), invisible);
+          }),
+          "Home in the page list: the receiver's page again, the register's hidden");
+  }
 
   // Every reader gets the view's one object, and names its children as MSAA
   // servers do, through the proxy of another process.
