@@ -5,6 +5,9 @@ usage: atspi_check.py CASE VORELK
   tree       every control's role, name and states; texts set, options checked and
              calcul pressed through the accessibility interfaces; the refusal's box
              read and dismissed through its OK
+  division-pages  the division window's right column: its page list switches the pages, the
+             pages not shown absent from the tree, the register's picture an image named after
+             its label and described by the step's clock, each new one told
   division   the « Division pas à pas » window opened by F2: its controls' roles, names
              and states, the views' rows read as text, the drop-down list's pick, the
              check boxes, and the step line read out as it moves; an exercise (the
@@ -455,6 +458,7 @@ EXPECTED_DIVISION_TREE = [
     ("panel", ""), ("label", ANSWER_BIT), ("entry", ANSWER_BIT),
     ("panel", ""), ("label", "Votre reste"), ("entry", "Votre reste"), ("push button", "Vérifier"),
     ("push button", "Voir"),
+    ("panel", ""), ("label", "Colonne de droite"), ("combo box", "Colonne de droite"),
     ("panel", ""), ("label", RECEIVED), ("list", RECEIVED),
     ("panel", ""), ("label", ERROR_ALONE), ("list", ERROR_ALONE),
     ("panel", ""), ("label", "Bit à inverser"), ("entry", "Bit à inverser"), ("push button", "Inverser"),
@@ -1395,7 +1399,69 @@ def case_picture(sample):
     launcher.wait()
 
 
+# The register's picture on 10010001 by CCITT V41, worked by hand: the
+# augmented register's clock 17 is step 1 (the dividend's 17th bit, a 0, in;
+# quotient bit 1 out, which fires the gates), its cells step 1's remainder
+# grouped by four from cell 0; clock 18 pushes out quotient bit 0.
+REGISTER_STEPS = [
+    "Top 17/24 : entre 0, sort 1, registre 0011 0010 0010 0001, XOR aux portes x12, x5 et 1. "
+    "Registre = reste de l'étape 1.",
+    "Top 18/24 : entre 0, sort 0, registre 0110 0100 0100 0010, portes au repos. Registre = reste de l'étape 2.",
+]
+PAGES = "Colonne de droite"
+
+
+def case_division_pages(vorelk):
+    """The division window's right column: Down in its page list shows the
+    register's page and then the analysis's; the pages not shown are not in
+    the tree; the register's picture is an image named after its label,
+    described by the clock of the current step, each new one told."""
+    launcher = start_launcher(True)
+    events = Events("object:property-change:accessible-description", "object:state-changed:focused")
+    program = start_program(vorelk)
+    app = wait_for(find_application)
+    frame = None
+    if check(app is not None, "the program appears on the accessibility bus"):
+        focus_window(TITLE)
+        subprocess.run(["xdotool", "key", "F2"], timeout=DEADLINE)
+        frame = wait_for(lambda: find(app, "frame", DIVISION))
+        check(frame is not None, "F2 on the main window opens the division window")
+    pages = frame and find(frame, "combo box", PAGES)
+    if frame and check(pages is not None and "focusable" in states(pages), "the page list is a focusable combo box"):
+        shown = lambda: {(a.get_role_name(), a.get_name()) for a in controls(frame)}
+        receiver = {("list", RECEIVED), ("push button", "Copier le récepteur")}
+        register = {("combo box", "Algorithme"), ("image", "Registre à décalage"), ("list", "Le registre en texte"),
+                    ("push button", "Copier le registre")}
+        analysis = {("push button", "Analyser"), ("list", "Analyse du générateur"), ("push button", "Copier l'analyse")}
+        now = shown()
+        check(receiver <= now and not (register | analysis) & now,
+              f"the receiver's page alone is in the tree ({sorted((register | analysis) & now)} of the others)")
+        pages.grab_focus()
+        wait_for(lambda: "focused" in states(pages))
+        subprocess.run(["xdotool", "key", "Down"], timeout=DEADLINE)
+        check(wait_for(lambda: register <= shown() and not (receiver | analysis) & shown()),
+              f"Down in the page list: the register's page alone ({sorted(shown() & (receiver | register | analysis))})")
+        picture = find(frame, "image", "Registre à décalage")
+        if check(picture is not None, "the register's picture is an image named after its label"):
+            check({"focusable", "showing", "visible"} <= states(picture), "focusable and shown")
+            check(picture.get_description() == REGISTER_STEPS[0],
+                  f"its description tells step 1's clock ({picture.get_description()!r})")
+            find(frame, "push button", "Suivante").do_action(0)
+            check(events.arrived("object:property-change:accessible-description", "image", "Registre à décalage",
+                                 data=REGISTER_STEPS[1], timeout=TOLD_AT_ONCE) and
+                  picture.get_description() == REGISTER_STEPS[1], "Suivante: step 2's clock told and read anew")
+        pages.grab_focus()
+        wait_for(lambda: "focused" in states(pages))
+        subprocess.run(["xdotool", "key", "Down"], timeout=DEADLINE)
+        check(wait_for(lambda: analysis <= shown() and not (receiver | register) & shown()),
+              f"Down again: the analysis's page alone ({sorted(shown() & (receiver | register | analysis))})")
+    end(program)
+    launcher.terminate()
+    launcher.wait()
+
+
 CASES = {
+    "division-pages": case_division_pages,
     "pages": case_pages,
     "picture": case_picture,
     "tree": case_tree,
