@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # division.sh -- drives the real « Division pas à pas » window as a student would, on a
 # 1024 x 768 screen with a window manager: it fits, Tab goes round, Return in each field,
-# a typed generator, the copy and the handout
+# a typed generator, the copy and the handout, the register's copy, the generator's analysis
+# (cancelled and replaced while it runs)
 #   usage (under an X server of its own): division.sh VORELK CLOSE_WINDOW
 set -uo pipefail
 
