@@ -1,5 +1,7 @@
-/* accessible.cpp -- the accessibility library loaded on demand, and child ids as MSAA servers read them */
+/* accessible.cpp -- the backend's own accessible objects: the library loaded on demand, child ids, the base and the keeper */
 #include "forms/win32/accessible.h"
+
+#include <commctrl.h>  // after windows.h, which accessible.h brings
 
 namespace forms::win32 {
 
@@ -106,6 +108,50 @@ HRESULT STDMETHODCALLTYPE WindowAccessible::GetWindow(HWND* window) {
   if (!window) return E_POINTER;
   *window = window_;
   return S_OK;
+}
+
+namespace {
+
+constexpr UINT_PTR kKeeper = 0x56414343;  // 'VACC'
+constexpr wchar_t kKept[] = L"vorelk.Accessible";
+
+LRESULT CALLBACK Keeper(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
+  if (message == WM_NCDESTROY) {
+    auto* object = reinterpret_cast<WindowAccessible*>(data);
+    RemoveWindowSubclass(window, Keeper, id);
+    RemovePropW(window, kKept);
+    object->Disconnect();
+    object->Release();
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+WindowAccessible* KeptAccessible(HWND window, WindowAccessible* (*make)(HWND window, IAccessible* standard)) {
+  if (auto* kept = static_cast<WindowAccessible*>(GetPropW(window, kKept))) return kept;
+  IAccessible* standard = nullptr;
+  if (FAILED(Accessibility().create_standard(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&standard))) ||
+      !standard) {
+    return nullptr;
+  }
+  WindowAccessible* object = make(window, standard);
+  if (!object) {
+    standard->Release();
+    return nullptr;
+  }
+  // The reference the object is made with is the keeper's.
+  if (!SetPropW(window, kKept, object)) {
+    object->Release();
+    return nullptr;
+  }
+  if (!SetWindowSubclass(window, Keeper, kKeeper, reinterpret_cast<DWORD_PTR>(object))) {
+    RemovePropW(window, kKept);
+    object->Release();
+    return nullptr;
+  }
+  return object;
 }
 
 }  // namespace forms::win32

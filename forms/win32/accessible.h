@@ -95,6 +95,21 @@ class WindowAccessible : public IAccessible, public IOleWindow {
   bool defunct_ = false;
 };
 
+// A window keeps its one object from the first time a reader asks to the end
+// of the window: a property of the window finds it, and a subclass of its own
+// holds its reference and cuts every client off as the window is destroyed.
+// Every reader, and every question, then meets the same object. Made by
+// `make` on the first call; null when none can be made. A window has one
+// kind of object (its rows, or its picture's).
+WindowAccessible* KeptAccessible(HWND window, WindowAccessible* (*make)(HWND window, IAccessible* standard));
+
+template <class T>
+T* Kept(HWND window) {
+  return static_cast<T*>(KeptAccessible(window, [](HWND w, IAccessible* standard) {
+    return static_cast<WindowAccessible*>(new (std::nothrow) T(w, standard));
+  }));
+}
+
 }  // namespace forms::win32
 
 #endif

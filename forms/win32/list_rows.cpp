@@ -286,51 +286,6 @@ class ListRows final : public WindowAccessible {
   }
 };
 
-// The list keeps its one object from the first time a reader asks to the end
-// of its window: a property of the window finds it, and a subclass of its own
-// holds its reference and cuts every client off as the window is destroyed.
-// Every reader, and every question, then meets the same object.
-constexpr UINT_PTR kKeeper = 0x4C524F57;  // 'LROW'
-constexpr wchar_t kKept[] = L"vorelk.ListRows";
-
-LRESULT CALLBACK Keeper(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
-  if (message == WM_NCDESTROY) {
-    auto* rows = reinterpret_cast<ListRows*>(data);
-    RemoveWindowSubclass(list, Keeper, id);
-    RemovePropW(list, kKept);
-    rows->Disconnect();
-    rows->Release();
-  }
-  return DefSubclassProc(list, message, wparam, lparam);
-}
-
-// The list's object, made on the first call; null when none can be made.
-ListRows* KeptRows(HWND list, const AccessibilityLibrary& library) {
-  if (auto* kept = static_cast<ListRows*>(GetPropW(list, kKept))) return kept;
-  IAccessible* standard = nullptr;
-  if (FAILED(library.create_standard(list, OBJID_CLIENT, __uuidof(IAccessible),
-                                     reinterpret_cast<void**>(&standard))) ||
-      !standard) {
-    return nullptr;
-  }
-  auto* rows = new (std::nothrow) ListRows(list, standard);
-  if (!rows) {
-    standard->Release();
-    return nullptr;
-  }
-  // The reference the object is made with is the keeper's.
-  if (!SetPropW(list, kKept, rows)) {
-    rows->Release();
-    return nullptr;
-  }
-  if (!SetWindowSubclass(list, Keeper, kKeeper, reinterpret_cast<DWORD_PTR>(rows))) {
-    RemovePropW(list, kKept);
-    rows->Release();
-    return nullptr;
-  }
-  return rows;
-}
-
 }  // namespace
 
 LRESULT ListRowsObject(HWND list, WPARAM wparam, LPARAM lparam) noexcept {
@@ -339,7 +294,7 @@ LRESULT ListRowsObject(HWND list, WPARAM wparam, LPARAM lparam) noexcept {
   try {
     const AccessibilityLibrary& library = Accessibility();
     if (!library.ready || !IsWindow(list)) return 0;
-    ListRows* rows = KeptRows(list, library);
+    ListRows* rows = Kept<ListRows>(list);
     if (!rows) return 0;
     // The answer holds a reference of its own, which the reader's side takes.
     const LRESULT answer =

@@ -212,51 +212,12 @@ class PictureObject final : public WindowAccessible {
   }
 };
 
-constexpr UINT_PTR kKeeper = 0x50494354;  // 'PICT'
-constexpr wchar_t kKept[] = L"vorelk.Picture";
-
-LRESULT CALLBACK Keeper(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR data) {
-  if (message == WM_NCDESTROY) {
-    auto* object = reinterpret_cast<PictureObject*>(data);
-    RemoveWindowSubclass(window, Keeper, id);
-    RemovePropW(window, kKept);
-    object->Disconnect();
-    object->Release();
-  }
-  return DefSubclassProc(window, message, wparam, lparam);
-}
-
-PictureObject* KeptObject(HWND window, const AccessibilityLibrary& library) {
-  if (auto* kept = static_cast<PictureObject*>(GetPropW(window, kKept))) return kept;
-  IAccessible* standard = nullptr;
-  if (FAILED(library.create_standard(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                     reinterpret_cast<void**>(&standard))) ||
-      !standard) {
-    return nullptr;
-  }
-  auto* object = new (std::nothrow) PictureObject(window, standard);
-  if (!object) {
-    standard->Release();
-    return nullptr;
-  }
-  if (!SetPropW(window, kKept, object)) {
-    object->Release();
-    return nullptr;
-  }
-  if (!SetWindowSubclass(window, Keeper, kKeeper, reinterpret_cast<DWORD_PTR>(object))) {
-    RemovePropW(window, kKept);
-    object->Release();
-    return nullptr;
-  }
-  return object;
-}
-
 LRESULT PictureObjectFor(HWND window, WPARAM wparam, LPARAM lparam) noexcept {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
   try {
     const AccessibilityLibrary& library = Accessibility();
     if (!library.ready) return 0;
-    PictureObject* object = KeptObject(window, library);
+    PictureObject* object = Kept<PictureObject>(window);
     if (!object) return 0;
     const LRESULT answer =
         library.lresult_from_object(__uuidof(IAccessible), wparam, static_cast<IAccessible*>(object));
