@@ -40,11 +40,13 @@ if [[ -z "$division" ]]; then
   exit 1
 fi
 settle "$division"
-# The message field has the focus: fifteen stops on is Suivante, seventeen
-# more « Erreur indétectable ».
+# The message field has the focus: sixteen stops on is Suivante, eighteen
+# more « Erreur indétectable » (the stops the division window's black box
+# counts: Suivante comes after « Quel CRC ?… » and the two views, the
+# receiver's buttons after « Colonne de droite »).
 xdotool windowfocus --sync "$division"
-xdotool key --delay 30 $(printf 'Tab %.0s' {1..15}) space space space
-xdotool key --delay 30 $(printf 'Tab %.0s' {1..17}) space
+xdotool key --delay 30 $(printf 'Tab %.0s' {1..16}) space space space
+xdotool key --delay 30 $(printf 'Tab %.0s' {1..18}) space
 xdotool mousemove 0 0
 settle "$division"
 mkdir -p "$(dirname "$png")"
