@@ -118,3 +118,110 @@ summary() {
   echo "$passed passed, $failed failed"
   [[ $failed == 0 ]]
 }
+
+# --- The division window's register and analysis pages, for the drivers of both builds ---
+# Each driver defines, on its division window: dclick X Y (a click at a client
+# point), dtype X Y TEXT (the field there emptied, TEXT typed), next_page (the
+# right column's page after the one shown), and the copies division_copy,
+# register_copy and analysis_copy (what each copy button puts on the clipboard).
+
+# Waits up to $1 seconds for the analysis's copy to start with the state line
+# $2 (a glob); sets `analysis` to the last copy read.
+wait_analysis() {
+  local deadline=$((SECONDS + $1))
+  while :; do
+    analysis=$(analysis_copy)
+    # shellcheck disable=SC2053
+    [[ "$(head -1 <<<"$analysis")" == $2 ]] && return 0
+    ((SECONDS < deadline)) || return 1
+  done
+}
+
+# « Registre à décalage » on the textbook's worked example at step 1, then
+# after « Suivante » at step 2: the copy, word for word as worked by hand
+# (common.sh).
+check_register_copy() {
+  local text
+  dtype "${d_typed[@]}" "x4 + x + 1"
+  dtype "${d_message[@]}" 1101011011
+  xdotool key Return
+  next_page
+  dtype "${d_step[@]}" 1
+  xdotool key Return
+  text=$(register_copy)
+  if [[ "$text" == "$d_register_step1" ]]; then
+    pass "division: « Copier le registre » at step 1 of 1101011011 by x4 + x + 1 (register 1001)"
+  else
+    diff <(printf '%s\n' "$text") <(printf '%s\n' "$d_register_step1") | head -20
+    fail "division: « Copier le registre » at step 1" "the copy differs from the one worked by hand"
+  fi
+  dclick "${d_next[@]}"
+  text=$(register_copy)
+  if [[ "$text" == "$d_register_step2" ]]; then
+    pass "division: after « Suivante », the register's copy at step 2 (register 0000)"
+  else
+    diff <(printf '%s\n' "$text") <(printf '%s\n' "$d_register_step2") | head -20
+    fail "division: the register's copy at step 2" "the copy differs from the one worked by hand"
+  fi
+}
+
+# « Analyse du générateur » for the typed x4 + x + 1 (from the register page):
+# shown with its page, computed, and its copy holding the published bound.
+check_analysis() {
+  local analysis
+  next_page
+  if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 3 pour ce message' &&
+     [[ "$analysis" == *$'\ng(x) = x4 + x + 1, de degré 4\n'* && "$analysis" == *$'\n'"$d_analysis_x4"$'\n'* ]]; then
+    pass "division: the analysis of x4 + x + 1 (HD 3 up to 11 data bits, then x15 + 1 passes)"
+  else
+    fail "division: the analysis of x4 + x + 1" "the copy reads: $(head -3 <<<"$analysis" | tr '\n' '|') … \
+$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
+  fi
+}
+
+# While the analysis of a generator of degree 32 runs: « Annuler » stops it;
+# « Analyser » starts it again, and the window answers (a step moved: with
+# « révéler pas à pas », one rule more in the copy) as it runs; a generator typed and divided by then replaces it,
+# and the analysis ends on the new generator's own table (CCITT's HD 4 up to
+# 32,751 data bits), nothing of the old one.
+check_analysis_cancel() {
+  local analysis before after still
+  dclick "${d_reveal[@]}"
+  dtype "${d_typed[@]}" "$d_long_generator"
+  xdotool key Return
+  if ! wait_analysis 20 'Distances de Hamming : calcul en cours, * %'; then
+    fail "division: the analysis of a generator of degree 32" "not running: $(head -1 <<<"$analysis")"
+    dclick "${d_reveal[@]}"
+    return
+  fi
+  dclick "${d_cancel_analysis[@]}"
+  if wait_analysis 10 'Distances de Hamming : calcul annulé *'; then
+    pass "division: « Annuler » stops the analysis of a generator of degree 32"
+  else
+    fail "division: « Annuler »" "the state line reads: $(head -1 <<<"$analysis")"
+  fi
+  dtype "${d_step[@]}" 1
+  xdotool key Return
+  dclick "${d_analyse[@]}"
+  wait_analysis 10 'Distances de Hamming : calcul en cours, * %'
+  before=$(division_copy | grep -c -- '---')
+  dclick "${d_next[@]}"
+  after=$(division_copy | grep -c -- '---')
+  still=$(analysis_copy | head -1)
+  if [[ "$still" == "Distances de Hamming : calcul en cours, "* ]] && ((after == before + 1)); then
+    pass "division: while the analysis runs, « Suivante » moves the step ($before rules shown, then $after)"
+  else
+    fail "division: the window while the analysis runs" "$before rules shown, then $after; the state: '$still'"
+  fi
+  dtype "${d_typed[@]}" "x16 + x12 + x5 + 1"
+  xdotool key Return
+  if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 4 pour ce message' &&
+     [[ "$analysis" == *$'\ng(x) = x16 + x12 + x5 + 1, de degré 16\n'* && "$analysis" == *$'\n'"$d_analysis_ccitt"* &&
+        "$analysis" != *"de degré 32"* ]]; then
+    pass "division: a new generator while it runs: the analysis ends on CCITT's (HD 4 up to 32 751 data bits)"
+  else
+    fail "division: a new generator while the analysis runs" "the copy reads: $(head -2 <<<"$analysis" | tr '\n' '|') … \
+$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
+  fi
+  dclick "${d_reveal[@]}"
+}

@@ -229,17 +229,9 @@ next_page() {
   xdotool key Down Return
   sleep 0.15
 }
-# Waits up to $1 seconds for the analysis's copy to start with the state line
-# $2 (a glob); sets `analysis` to the last copy read.
-wait_analysis() {
-  local deadline=$((SECONDS + $1))
-  while :; do
-    analysis=$(analysis_copy)
-    # shellcheck disable=SC2053
-    [[ "$(head -1 <<<"$analysis")" == $2 ]] && return 0
-    ((SECONDS < deadline)) || return 1
-  done
-}
+# The names the shared checks (common.sh) drive the division window by.
+dclick() { division_click "$@"; }
+dtype() { division_type "$@"; }
 handout_starts_so() { [[ "$(head -c 15 "$work/handout.html" 2>/dev/null)" == '<!DOCTYPE html>' ]]; }
 # « Enregistrer… » is answered by this path instead of its dialog (Wine reads
 # the drive Z: as the root of this machine's files).
@@ -318,83 +310,9 @@ else
     fail division "after 10011 and Return in « autre g(x) », the summary starts '$summary_line'"
   fi
 
-  # « Registre à décalage » on the textbook's worked example, at step 1 and,
-  # after « Suivante », at step 2: word for word the copies worked by hand
-  # that the Linux build gives (common.sh).
-  division_type "${d_typed[@]}" "x4 + x + 1"
-  division_type "${d_message[@]}" 1101011011
-  xdotool key Return
-  next_page
-  division_type "${d_step[@]}" 1
-  xdotool key Return
-  copied=$(register_copy)
-  if [[ "$copied" == "$d_register_step1" ]]; then
-    pass "division: « Copier le registre » at step 1 of 1101011011 by x4 + x + 1 (register 1001)"
-  else
-    diff <(printf '%s\n' "$copied") <(printf '%s\n' "$d_register_step1") | head -20
-    fail division "the register's copy at step 1 differs from the one worked by hand"
-  fi
-  division_click "${d_next[@]}"
-  copied=$(register_copy)
-  if [[ "$copied" == "$d_register_step2" ]]; then
-    pass "division: after « Suivante », the register's copy at step 2 (register 0000)"
-  else
-    diff <(printf '%s\n' "$copied") <(printf '%s\n' "$d_register_step2") | head -20
-    fail division "the register's copy at step 2 differs from the one worked by hand"
-  fi
-
-  # « Analyse du générateur » for the typed x4 + x + 1: computed as its page
-  # shows, its copy holding the published bound.
-  next_page
-  if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 3 pour ce message' &&
-     [[ "$analysis" == *$'\ng(x) = x4 + x + 1, de degré 4\n'* && "$analysis" == *$'\n'"$d_analysis_x4"$'\n'* ]]; then
-    pass "division: the analysis of x4 + x + 1 (HD 3 up to 11 data bits, then x15 + 1 passes)"
-  else
-    fail division "the analysis of x4 + x + 1 reads: $(head -3 <<<"$analysis" | tr '\n' '|') … \
-$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
-  fi
-
-  # A generator of degree 32 whose analysis runs a second or two: « Annuler »
-  # stops it; « Analyser » starts it again, and the window answers as it runs
-  # (with « révéler pas à pas », « Suivante » shows one rule more); CCITT's
-  # generator typed and divided by then replaces it, to the end of its own table.
-  division_click "${d_reveal[@]}"
-  division_type "${d_typed[@]}" "$d_long_generator"
-  xdotool key Return
-  if ! wait_analysis 20 'Distances de Hamming : calcul en cours, * %'; then
-    fail division "the analysis of a generator of degree 32 is not running: $(head -1 <<<"$analysis")"
-  else
-    division_click "${d_cancel_analysis[@]}"
-    if wait_analysis 10 'Distances de Hamming : calcul annulé *'; then
-      pass "division: « Annuler » stops the analysis of a generator of degree 32"
-    else
-      fail division "after « Annuler » the state line reads: $(head -1 <<<"$analysis")"
-    fi
-    division_type "${d_step[@]}" 1
-    xdotool key Return
-    division_click "${d_analyse[@]}"
-    wait_analysis 10 'Distances de Hamming : calcul en cours, * %'
-    before=$(division_copy | grep -c -- '---')
-    division_click "${d_next[@]}"
-    after=$(division_copy | grep -c -- '---')
-    still=$(analysis_copy | head -1)
-    if [[ "$still" == "Distances de Hamming : calcul en cours, "* ]] && ((after == before + 1)); then
-      pass "division: while the analysis runs, « Suivante » moves the step ($before rules shown, then $after)"
-    else
-      fail division "while the analysis runs: $before rules shown, then $after; the state: '$still'"
-    fi
-    division_type "${d_typed[@]}" "x16 + x12 + x5 + 1"
-    xdotool key Return
-    if wait_analysis 20 'Distances de Hamming calculées en * ms : HD 4 pour ce message' &&
-       [[ "$analysis" == *$'\ng(x) = x16 + x12 + x5 + 1, de degré 16\n'* && "$analysis" == *$'\n'"$d_analysis_ccitt"* &&
-          "$analysis" != *"de degré 32"* ]]; then
-      pass "division: a new generator while it runs: the analysis ends on CCITT's (HD 4 up to 32 751 data bits)"
-    else
-      fail division "after a new generator the analysis reads: $(head -2 <<<"$analysis" | tr '\n' '|') … \
-$(grep '^HD' <<<"$analysis" | tr '\n' '|')"
-    fi
-  fi
-  division_click "${d_reveal[@]}"
+  check_register_copy
+  check_analysis
+  check_analysis_cancel
 
   # « Enregistrer… » writes the handout where the dialog's answer says.
   division_click "${d_save[@]}"
